@@ -1,0 +1,96 @@
+#include "ltrace_unit.h"
+
+#include <fstream>
+#include <iostream>
+
+TTrace_Form* Trace_Form = nullptr;
+TMessenger M;
+
+namespace {
+const char* const TraceFileName = "./trace.txt";
+}
+
+void TTrace_Form::Button1Click() {
+    Trace_Memo.clear();
+    Changed();
+}
+
+void TTrace_Form::Changed() const {
+    if (OnChange) {
+        OnChange();
+    }
+}
+
+std::string TMessenger::JoinTexts(const std::vector<std::string>& Texts) {
+    std::string joined = Texts.empty() ? std::string() : Texts.front();
+    for (size_t i = 1; i < Texts.size(); ++i) {
+        if (!Texts[i].empty()) {
+            joined += ' ';
+            joined += Texts[i];
+        }
+    }
+    return joined;
+}
+
+void TMessenger::SetNotifier(TNotifier Notifier) { fNotifier = std::move(Notifier); }
+
+void TMessenger::Append(std::initializer_list<std::string> Lines) {
+    if (!Trace_Form) {
+        return;
+    }
+    Trace_Form->Trace_Memo.insert(Trace_Form->Trace_Memo.end(), Lines);
+    Trace_Form->Changed();
+}
+
+void TMessenger::Notify(const std::string& Kind, const std::string& Text) const {
+    if (fNotifier) {
+        fNotifier(Kind, Text);
+    } else {
+        std::cerr << Kind << ": " << Text << std::endl;
+    }
+}
+
+void TMessenger::MessLine(const std::string& Text) { Append({Text}); }
+
+void TMessenger::WarningLine(const std::string& Text) {
+    Append({"---Warning---", Text});
+    Save();
+}
+
+void TMessenger::ErrorLine(const std::string& Text) {
+    Append({"", "----------ERROR----------", Text});
+    Save();
+    Notify("Error", Text);
+}
+
+void TMessenger::ShowLine(const std::string& Text) {
+    Append({"", "-----Show-----", Text});
+    Save();
+    Notify("Show", Text);
+}
+
+void TMessenger::SuiviLine(int Id, const std::string& Text) {
+    if (!Trace_Form) {
+        return;
+    }
+    if (Id >= 1 && Id <= TTrace_Form::LabelCount) {
+        Trace_Form->Labels[static_cast<size_t>(Id - 1)] = Text;
+    }
+    Trace_Form->Changed();
+}
+
+void TMessenger::Save() {
+    if (!Trace_Form) {
+        return;
+    }
+    std::ofstream file(TraceFileName, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : Trace_Form->Trace_Memo) {
+        file << line << '\n';
+    }
+}
+
+void TMessenger::Refresh() {
+    if (Trace_Form) {
+        Trace_Form->Changed();
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The process-wide messenger M and the trace window's content (TTrace_Form) kept as plain data,
+// so that the trace works the same with or without a display.
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "lformat_unit.h"
+
+// The content of the trace window: the memo lines and the ten follow labels. A window, when there
+// is one, reads it and redraws on each change notification.
+class TTrace_Form {
+public:
+    static constexpr int LabelCount = 10;
+
+    std::vector<std::string> Trace_Memo;
+    std::array<std::string, LabelCount> Labels;
+    bool Visible = true;
+    // Called after every change of the memo or the labels.
+    std::function<void()> OnChange;
+
+    void Button1Click();
+    void Changed() const;
+};
+
+// The trace window of the process; null before it is created and after it is gone.
+extern TTrace_Form* Trace_Form;
+
+// Turns one value of a simple kind into its text: texts as they are, numbers in the regional form.
+inline std::string MessageText(const std::string& Value) { return Value; }
+inline std::string MessageText(const char* Value) { return Value ? Value : ""; }
+inline std::string MessageText(char Value) { return std::string(1, Value); }
+inline std::string MessageText(bool Value) { return Value ? "True" : "False"; }
+template <typename T>
+    requires std::is_integral_v<T>
+std::string MessageText(T Value) {
+    return std::to_string(Value);
+}
+inline std::string MessageText(double Value) { return FloatToStr(Value); }
+
+class TMessenger {
+public:
+    // Kind of a report that the operator must see: "Error" or "Show".
+    using TNotifier = std::function<void(const std::string& Kind, const std::string& Text)>;
+
+    // Where Error and Show report to. Headless the default writes to standard error; the operator
+    // window sets one that opens a box without holding the caller.
+    void SetNotifier(TNotifier Notifier);
+
+    // The first value's text, then each further non-empty text preceded by one space.
+    template <typename... V>
+        requires(sizeof...(V) >= 1 && sizeof...(V) <= 9)
+    static std::string Join(const V&... Values) {
+        return JoinTexts({MessageText(Values)...});
+    }
+
+    template <typename... V> void Mess(const V&... Values) { MessLine(Join(Values...)); }
+    template <typename... V> void Warning(const V&... Values) { WarningLine(Join(Values...)); }
+    template <typename... V> void Error(const V&... Values) { ErrorLine(Join(Values...)); }
+    template <typename... V> void Show(const V&... Values) { ShowLine(Join(Values...)); }
+    template <typename... V> void Suivi(int Id, const V&... Values) { SuiviLine(Id, Join(Values...)); }
+
+    // Writes the whole memo to ./trace.txt, replacing the file.
+    void Save();
+    void Refresh();
+
+    static std::string JoinTexts(const std::vector<std::string>& Texts);
+
+private:
+    void MessLine(const std::string& Text);
+    void WarningLine(const std::string& Text);
+    void ErrorLine(const std::string& Text);
+    void ShowLine(const std::string& Text);
+    void SuiviLine(int Id, const std::string& Text);
+    void Append(std::initializer_list<std::string> Lines);
+    void Notify(const std::string& Kind, const std::string& Text) const;
+
+    TNotifier fNotifier;
+};
+
+extern TMessenger M;

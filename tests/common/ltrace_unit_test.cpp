@@ -1,0 +1,80 @@
+#include "ltrace_unit.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scoped_work_dir.h"
+
+namespace {
+
+// A trace window for the test's life, with the notifier recording what the operator would see.
+class MessengerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Trace_Form = &fForm;
+        M.SetNotifier([this](const std::string& Kind, const std::string& Text) { fShown.push_back(Kind + ":" + Text); });
+    }
+    void TearDown() override {
+        Trace_Form = nullptr;
+        M.SetNotifier(nullptr);
+    }
+
+    TScopedWorkDir fDir;
+    TTrace_Form fForm;
+    std::vector<std::string> fShown;
+};
+
+} // namespace
+
+TEST(MessengerJoin, SkipsEmptyTextsAfterTheFirst) {
+    EXPECT_EQ(TMessenger::Join("a", "", "b"), "a b");
+    EXPECT_EQ(TMessenger::Join("", "b"), " b");
+    EXPECT_EQ(TMessenger::Join(""), "");
+    EXPECT_EQ(TMessenger::Join("x", 3, -2L, 2.5, "y", "", "", "", "z"), "x 3 -2 2,5 y z");
+}
+
+TEST_F(MessengerTest, WarningAppendsBannerAndTextThenSavesTheWholeMemo) {
+    M.Mess("first");
+    M.Warning("a", "b");
+    EXPECT_EQ(fForm.Trace_Memo, (std::vector<std::string>{"first", "---Warning---", "a b"}));
+    EXPECT_EQ(ReadWholeFile("trace.txt"), "first\n---Warning---\na b\n");
+    EXPECT_TRUE(fShown.empty());
+}
+
+TEST_F(MessengerTest, ErrorAndShowAddABlankLineAndReachTheNotifierWithoutHolding) {
+    M.Error("bad", 42);
+    M.Show("note");
+    EXPECT_EQ(fForm.Trace_Memo, (std::vector<std::string>{"", "----------ERROR----------", "bad 42", "",
+                                                          "-----Show-----", "note"}));
+    EXPECT_EQ(fShown, (std::vector<std::string>{"Error:bad 42", "Show:note"}));
+    EXPECT_EQ(ReadWholeFile("trace.txt"), "\n----------ERROR----------\nbad 42\n\n-----Show-----\nnote\n");
+}
+
+TEST_F(MessengerTest, PlainMessagesReachTheFileOnlyWithTheNextSave) {
+    M.Mess("", "b");
+    EXPECT_EQ(fForm.Trace_Memo.back(), " b");
+    EXPECT_FALSE(std::filesystem::exists("trace.txt"));
+}
+
+TEST_F(MessengerTest, SuiviSetsOneOfTenLabels) {
+    int changes = 0;
+    fForm.OnChange = [&] { ++changes; };
+    M.Suivi(1, "taille buffer :", 3);
+    M.Suivi(10, "x");
+    M.Suivi(11, "ignored");
+    EXPECT_EQ(fForm.Labels[0], "taille buffer : 3");
+    EXPECT_EQ(fForm.Labels[9], "x");
+    EXPECT_EQ(changes, 3);
+    fForm.Button1Click();
+    EXPECT_TRUE(fForm.Trace_Memo.empty());
+}
+
+TEST(MessengerWithoutWindow, ErrorStillReachesTheOperatorButWritesNoFile) {
+    TScopedWorkDir dir;
+    std::vector<std::string> shown;
+    M.SetNotifier([&](const std::string&, const std::string& Text) { shown.push_back(Text); });
+    M.Error("x");
+    M.Warning("w");
+    M.SetNotifier(nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{"x"});
+    EXPECT_FALSE(std::filesystem::exists("trace.txt"));
+}
