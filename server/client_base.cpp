@@ -1,0 +1,143 @@
+#include "client_base.h"
+
+#include <algorithm>
+#include <strings.h>
+
+#include "kestrune_console.h"
+#include "ldebug_unit.h"
+#include "ledger/debts.h"
+#include "ledger/ledger_paths.h"
+#include "lstring_manager_unit.h"
+#include "ltrace_unit.h"
+#include "lxmldbmanager_unit.h"
+
+namespace {
+
+constexpr int FieldsPerClient = 8;
+constexpr size_t LoggedAnswerLength = 200;
+// Fields of a client data line.
+constexpr int DataSociete = 1;
+constexpr int DataVille = 3;
+constexpr int DataPays = 4;
+
+bool RowLess(const std::string& A, const std::string& B) { return strcasecmp(A.c_str(), B.c_str()) < 0; }
+
+} // namespace
+
+TClientBase::TClientBase(TXMLDBManager& Store, TDebts& Debts, TKestruneConsole& Console,
+                         std::function<void()> RequestClientBase)
+    : fStore(Store), fDebts(Debts), fConsole(Console), fRequestClientBase(std::move(RequestClientBase)),
+      fClientsData(std::make_unique<TListOfPairOfStrings>("")),
+      fScoresClients(std::make_unique<TListOfPairOfStrings>("")) {}
+
+void TClientBase::onReceiveClients(const std::string& TheID, const std::string& TheMsg) {
+    DM.DeclareBegin("onReceiveClients " + TheID);
+    fConsole.AddLogLine("");
+    fConsole.AddLogLine(TMessenger::Join("---- ", DateTimeToStr(Now()), " -----"));
+    fConsole.AddLogLine(TMessenger::Join("Id : ", TheID, " Msg : ", TheMsg.substr(0, LoggedAnswerLength)));
+    fConsole.LimitLog();
+    if (TheID == ClientBaseRequestId) {
+        fConsole.Label1 = {"Base Clients Recue", clGreen};
+        StoreClientsDatas(TheMsg);
+    }
+    fConsole.Changed();
+    DM.DeclareEnd("onReceiveClients " + TheID);
+}
+
+void TClientBase::StoreClientsDatas(const std::string& TheDatas) {
+    const int count = SM.FieldCount(TheDatas, ';');
+    if (count % FieldsPerClient != 0) {
+        M.Error("TKestrune_Form.StoreClientsDatas: bad number of client datas", count, "must be multiple of 8");
+    } else {
+        fClientsData = std::make_unique<TListOfPairOfStrings>("");
+        std::vector<std::string> fields;
+        SM.FieldsToStringList(TheDatas, ';', &fields, 1);
+        for (size_t i = 0; i + FieldsPerClient <= fields.size(); i += FieldsPerClient) {
+            std::string line = fields[i + 1];
+            for (size_t k = i + 2; k < i + FieldsPerClient; ++k) {
+                line += ';' + fields[k];
+            }
+            fClientsData->AddKeyValue(fields[i], line);
+        }
+    }
+    FirstBuildGrilleClients();
+}
+
+std::string TClientBase::GridRow(const std::string& Code, const std::string& DataLine) const {
+    return Code + ';' + SM.ReducePharmacyName(SM.GetField(DataLine, DataSociete, ';')) + ';' +
+           RoundedDebtText(fDebts.DetteClient(Code)) + ';' + SM.GetField(DataLine, DataVille, ';') + ';' +
+           SM.GetField(DataLine, DataPays, ';');
+}
+
+void TClientBase::AddGridRow(const std::string& Row) {
+    const auto place = std::lower_bound(fGrilleClients.begin(), fGrilleClients.end(), Row, RowLess);
+    if (place == fGrilleClients.end() || strcasecmp(place->c_str(), Row.c_str()) != 0) {
+        fGrilleClients.insert(place, Row);
+    }
+}
+
+bool TClientBase::HasInvoices(const std::string& Code) const {
+    return !fStore.Get(ClientPath(Code) + ".factures.facture.code", -1).empty();
+}
+
+void TClientBase::FirstBuildGrilleClients() {
+    fGrilleClients.clear();
+    const std::vector<std::string> codes = LedgerFields(fStore.Get("clients.client.code", -1));
+    fConsole.SetProgressMax(static_cast<int>(codes.size()));
+    fConsole.AddLogLine("Construction premiere grille clients");
+    for (size_t i = 0; i < codes.size(); ++i) {
+        fConsole.SetProgress(static_cast<int>(i + 1));
+        const std::string& code = codes[i];
+        if (HasInvoices(code) && fClientsData->KeyExist(code)) {
+            AddGridRow(GridRow(code, fClientsData->GetValue(code)));
+        }
+    }
+    BuildScoresClients();
+}
+
+std::string TClientBase::BuildGrilleClients() const {
+    std::string grid;
+    for (const std::string& row : fGrilleClients) {
+        if (!grid.empty()) {
+            grid += ';';
+        }
+        grid += row;
+    }
+    return grid;
+}
+
+std::string TClientBase::UpdateClientGrid(const std::string& AClient) {
+    std::string data;
+    if (fClientsData->KeyExist(AClient)) {
+        data = fClientsData->GetValue(AClient);
+    } else {
+        fRequestClientBase();
+    }
+    std::string result;
+    const auto found = std::lower_bound(fGrilleClients.begin(), fGrilleClients.end(), AClient, RowLess);
+    if (found != fGrilleClients.end() && SM.GetField(*found, 1, ';') == AClient) {
+        fGrilleClients.erase(found);
+        result = AClient + ";del";
+    }
+    if (HasInvoices(AClient)) {
+        result = GridRow(AClient, data);
+        AddGridRow(result);
+    }
+    return result;
+}
+
+void TClientBase::BuildScoresClients() {
+    fConsole.AddLogLine("Calcul des scores client");
+    fScoresClients = std::make_unique<TListOfPairOfStrings>("");
+    fConsole.SetProgressMax(static_cast<int>(fGrilleClients.size()));
+    for (size_t i = 0; i < fGrilleClients.size(); ++i) {
+        fConsole.SetProgress(static_cast<int>(i));
+        const std::string code = SM.GetField(fGrilleClients[i], 1, ';');
+        fScoresClients->AddKeyValue(code, std::to_string(fDebts.ScoreClientStrict(code)));
+    }
+}
+
+int TClientBase::ComparePairsCodeSociete(const TPairOfStrings& Item1, const TPairOfStrings& Item2) {
+    const int order = Item1.Value.compare(Item2.Value);
+    return order < 0 ? -1 : (order == 0 ? 0 : 1);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The client base received from the clients server, and the client grid derived from it and from
+// the ledger: one row per client with invoices, "code;reduced name;debt;city;country".
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ltypes_unit.h"
+
+class TDebts;
+class TKestruneConsole;
+class TXMLDBManager;
+
+// The request and answer identifier of the whole client base.
+inline constexpr const char* ClientBaseRequestId = "GRILLECLIENTSPOURKESTRUNE";
+
+class TClientBase {
+public:
+    // RequestClientBase asks the clients server for the base again; its answer comes back later
+    // through onReceiveClients.
+    TClientBase(TXMLDBManager& Store, TDebts& Debts, TKestruneConsole& Console,
+                std::function<void()> RequestClientBase);
+
+    void onReceiveClients(const std::string& TheID, const std::string& TheMsg);
+    void StoreClientsDatas(const std::string& TheDatas);
+    void FirstBuildGrilleClients();
+    std::string BuildGrilleClients() const;
+    std::string UpdateClientGrid(const std::string& AClient);
+    void BuildScoresClients();
+    static int ComparePairsCodeSociete(const TPairOfStrings& Item1, const TPairOfStrings& Item2);
+
+    // Client code -> "company;address or contact;city;country;telephone 1;telephone 2;e-mail".
+    const TListOfPairOfStrings& ClientsData() const { return *fClientsData; }
+    // Kept sorted, case-insensitively on the whole row.
+    const std::vector<std::string>& GrilleClients() const { return fGrilleClients; }
+    // Client code -> score, computed when the base arrives.
+    const TListOfPairOfStrings& ScoresClients() const { return *fScoresClients; }
+
+private:
+    std::string GridRow(const std::string& Code, const std::string& DataLine) const;
+    void AddGridRow(const std::string& Row);
+    bool HasInvoices(const std::string& Code) const;
+
+    TXMLDBManager& fStore;
+    TDebts& fDebts;
+    TKestruneConsole& fConsole;
+    std::function<void()> fRequestClientBase;
+    std::unique_ptr<TListOfPairOfStrings> fClientsData;
+    std::vector<std::string> fGrilleClients;
+    std::unique_ptr<TListOfPairOfStrings> fScoresClients;
+};

@@ -1,0 +1,65 @@
+#include "debts.h"
+
+#include <cmath>
+
+#include "ledger_paths.h"
+#include "lstring_manager_unit.h"
+#include "lxmldbmanager_unit.h"
+
+namespace {
+// Payments summing to the invoice amount within this margin leave nothing due.
+constexpr double ResteNulMargin = 0.001;
+constexpr double OverdueDays = 30.0;
+} // namespace
+
+double TDebts::ResteDuSurFacture(const std::string& AFactNum) const {
+    const std::string client = fStore.Get(FactureOwnerPath(AFactNum), 1);
+    const std::string facture = FacturePath(client, AFactNum);
+    const double montant = SM.MyStrToFloat(fStore.Get(facture + ".montant_ttc", 1));
+    double paye = 0;
+    for (const std::string& index : LedgerFields(fStore.Get(facture + ".paiements.paiement.index", -1))) {
+        const std::string amount = fStore.Get(PaiementPath(client, AFactNum, index) + ".montant", 1);
+        if (SM.IsAReal(amount)) {
+            paye += SM.MyStrToFloat(amount);
+        }
+    }
+    const double reste = montant - paye;
+    return std::fabs(reste) < ResteNulMargin ? 0 : reste;
+}
+
+double TDebts::DetteClient(const std::string& ClientCode) const {
+    double total = 0;
+    for (const std::string& facture : LedgerFields(fStore.Get(ClientPath(ClientCode) + ".factures.facture.code", -1))) {
+        if (fStore.Get(FacturePath(ClientCode, facture) + ".status_comptable", -1) != "paye") {
+            total += ResteDuSurFacture(facture);
+        }
+    }
+    return std::trunc(total * 100) / 100;
+}
+
+int32_t TDebts::ScoreClientStrict(const std::string& AClientCode) const {
+    double dette = 0;
+    bool overdue = false;
+    const TDateTime now = Now();
+    for (const std::string& facture :
+         LedgerFields(fStore.Get(ClientPath(AClientCode) + ".factures.facture.code", -1))) {
+        const std::string path = FacturePath(AClientCode, facture);
+        if (fStore.Get(path + ".status_comptable", -1) == "paye") {
+            continue;
+        }
+        dette += ResteDuSurFacture(facture);
+        // An invoice whose date cannot be read takes no part in the age test; its amount still counts.
+        const auto date = TryStrToDate(fStore.Get(path + ".date", -1));
+        if (date && now - *date > OverdueDays) {
+            overdue = true;
+        }
+    }
+    if (overdue) {
+        return 100;
+    }
+    return dette > 0 ? 50 : 1;
+}
+
+std::string RoundedDebtText(double Debt) {
+    return std::to_string(static_cast<long long>(std::nearbyint(static_cast<long double>(Debt))));
+}

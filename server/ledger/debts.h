@@ -1,0 +1,26 @@
+#pragma once
+// What clients owe, recomputed from the stored payments on every call: the ledger keeps no balance.
+#include <cstdint>
+#include <string>
+
+class TXMLDBManager;
+
+class TDebts {
+public:
+    explicit TDebts(TXMLDBManager& Store) : fStore(Store) {}
+
+    // Invoice amount minus the payments that are numbers; exactly 0 within a thousandth.
+    double ResteDuSurFacture(const std::string& AFactNum) const;
+    // The sum of what is due on every invoice not marked "paye", truncated toward zero to the cent.
+    double DetteClient(const std::string& ClientCode) const;
+    // 100: an invoice not marked "paye" is more than 30 days old; 50: nothing that old but a positive
+    // debt; 1: nothing owed.
+    int32_t ScoreClientStrict(const std::string& AClientCode) const;
+    static int32_t NormalizeScoreClientStrict(int32_t AScore) { return AScore; }
+
+private:
+    TXMLDBManager& fStore;
+};
+
+// A debt rounded to the whole euro, halves to the even neighbour, as the grid and DETTECLIENT show it.
+std::string RoundedDebtText(double Debt);

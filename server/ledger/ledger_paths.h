@@ -1,0 +1,18 @@
+#pragma once
+// The ledger paths of the server's operations, built in one place. Every key put into a path is
+// escaped, so a code holding ".", "-" or "=" is matched as a value instead of changing the path.
+#include <string>
+#include <vector>
+
+std::string EscapedKey(const std::string& Key);
+// "clients.client-code=C"
+std::string ClientPath(const std::string& ClientCode);
+// "clients.client-code=C.factures.facture-code=F"
+std::string FacturePath(const std::string& ClientCode, const std::string& FactNum);
+// "clients.client-code=C.factures.facture-code=F.paiements.paiement-index=I"
+std::string PaiementPath(const std::string& ClientCode, const std::string& FactNum, const std::string& Index);
+// "clients.client.factures.facture-code=F...code": the client that holds invoice F.
+std::string FactureOwnerPath(const std::string& FactNum);
+
+// The fields of a ";"-list read from the ledger; an empty text gives none.
+std::vector<std::string> LedgerFields(const std::string& Values);

@@ -1,0 +1,68 @@
+#include "request_dispatcher.h"
+
+#include "kestrune_console.h"
+#include "ldebug_unit.h"
+#include "lformat_unit.h"
+#include "ltrace_unit.h"
+#include "lxmldbmanager_unit.h"
+
+namespace {
+const char* const PingId = "test";
+// Repeated pings grow one line of dashes up to this length instead of filling the log.
+constexpr size_t PingLineLength = 100;
+constexpr size_t LoggedReplyLength = 200;
+} // namespace
+
+TRequestDispatcher::TRequestDispatcher(TXMLDBManager& Store, TKestruneConsole& Console,
+                                       std::vector<TCommand> Commands)
+    : fStore(Store), fConsole(Console), fCommands(std::move(Commands)) {}
+
+std::string TRequestDispatcher::onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
+                                                  const std::string& TheSourceIP) {
+    DM.DeclareBegin("onReceiveKestrune " + TheId);
+    if (TheId == PingId) {
+        LogPing(TheSourceIP);
+    } else {
+        fConsole.AddLogLine("-- " + DateTimeToStr(Now()) + " -- ID " + TheId + " MSG " + TheMsg);
+    }
+    const std::string reply = Dispatch(TheId, TheMsg);
+    fStore.Save();
+    if (TheId != PingId) {
+        LogReply(reply);
+    }
+    fConsole.LimitLog();
+    if (!fConsole.SaveLog(LogFileName)) {
+        M.Warning("TKestrune_Form.onReceiveKestrune: ecriture impossible de", LogFileName);
+    }
+    DM.DeclareEnd("onReceiveKestrune " + TheId);
+    return reply;
+}
+
+void TRequestDispatcher::LogPing(const std::string& TheSourceIP) {
+    std::vector<std::string>& log = fConsole.Kestrune_Memo;
+    if (!log.empty() && log.back().starts_with("TEST") && log.back().size() < PingLineLength) {
+        log.back() += '-';
+        fConsole.Changed();
+    } else {
+        fConsole.AddLogLine("TEST - " + DateTimeToStr(Now()) + " - IP " + TheSourceIP + " ");
+    }
+}
+
+void TRequestDispatcher::LogReply(const std::string& Reply) {
+    const std::string stamp = "-- " + DateTimeToStr(Now());
+    if (Reply.size() > LoggedReplyLength) {
+        fConsole.AddLogLine(stamp + " -- Debut de Reponse : " + Reply.substr(0, LoggedReplyLength));
+    } else {
+        fConsole.AddLogLine(stamp + " -- Reponse : " + Reply);
+    }
+}
+
+std::string TRequestDispatcher::Dispatch(const std::string& TheId, const std::string& TheMsg) const {
+    for (const TCommand& command : fCommands) {
+        if (command.Name == TheId && (!command.Check || command.Check(TheMsg))) {
+            return command.Operation(TheMsg);
+        }
+    }
+    M.Error("Kestrune_Server_Project.onReceiveKestrune : Id non reconnu :", TheId, "or bad param : ", TheMsg);
+    return "";
+}

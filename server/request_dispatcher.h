@@ -1,0 +1,36 @@
+#pragma once
+// Serves one complete request of a workstation: logs it, picks the command from the table, runs
+// it, saves the ledger, logs the reply and keeps the request log file on disk.
+#include <functional>
+#include <string>
+#include <vector>
+
+class TKestruneConsole;
+class TXMLDBManager;
+
+// One row of the command table: the first row whose name matches and whose check passes runs.
+struct TCommand {
+    std::string Name;
+    // Absent when the command takes any parameters (or checks them itself).
+    std::function<bool(const std::string& TheMsg)> Check;
+    std::function<std::string(const std::string& TheMsg)> Operation;
+};
+
+class TRequestDispatcher {
+public:
+    static constexpr const char* LogFileName = "./Data/logsKestrune_Server.txt";
+
+    TRequestDispatcher(TXMLDBManager& Store, TKestruneConsole& Console, std::vector<TCommand> Commands);
+
+    std::string onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
+                                  const std::string& TheSourceIP);
+
+private:
+    void LogPing(const std::string& TheSourceIP);
+    void LogReply(const std::string& Reply);
+    std::string Dispatch(const std::string& TheId, const std::string& TheMsg) const;
+
+    TXMLDBManager& fStore;
+    TKestruneConsole& fConsole;
+    std::vector<TCommand> fCommands;
+};

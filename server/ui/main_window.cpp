@@ -1,0 +1,98 @@
+#include "main_window.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "ui_text.h"
+
+namespace {
+
+void ShowLabel(QLabel* Label, const TConsoleLabel& Data) {
+    Label->setText(ToQString(Data.Caption));
+    Label->adjustSize();
+    Label->setAutoFillBackground(Data.Color != clDefault);
+    if (Data.Color != clDefault) {
+        QPalette palette = Label->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgb(Data.Color));
+        Label->setPalette(palette);
+    }
+}
+
+QPlainTextEdit* AddMemo(QWidget* Parent, const char* Name, QRect Place) {
+    auto* memo = new QPlainTextEdit(Parent);
+    memo->setObjectName(Name);
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setGeometry(Place);
+    return memo;
+}
+
+} // namespace
+
+TMainWindow::TMainWindow(TKestruneConsole& Console, TMainWindowActions Actions)
+    : fConsole(Console), fActions(std::move(Actions)) {
+    setObjectName("Kestrune_Form");
+    setWindowTitle("Kestrune Server");
+    setFixedSize(630, 521);
+
+    fKestrune_Memo = AddMemo(this, "Kestrune_Memo", {4, 4, 616, 222});
+    fProgressBar3 = new QProgressBar(this);
+    fProgressBar3->setObjectName("ProgressBar3");
+    fProgressBar3->setGeometry(4, 222, 616, 8);
+    fProgressBar3->setTextVisible(false);
+
+    AddButton("Button4", "Historique Situations", {7, 237, 135, 23}, fActions.Button4Click);
+    AddButton("Button3", "Verif Bases XML", {163, 237, 134, 23}, fActions.Button3Click);
+    AddButton("Button6", "clear", {312, 237, 70, 23}, fActions.Button6Click);
+    fLabel1 = new QLabel(this);
+    fLabel1->setObjectName("Label1");
+    fLabel1->move(400, 245);
+    AddButton("Button2", "Dettes par Anciennete", {7, 267, 148, 23}, fActions.Button2Click);
+    AddButton("Button1", "Suppr Clients et Fact sans code", {171, 267, 267, 23}, fActions.Button1Click)
+        ->setEnabled(false);
+    AddButton("Button5", "Button5", {460, 267, 70, 23}, fActions.Button5Click);
+    fRichMemo1 = AddMemo(this, "RichMemo1", {4, 297, 616, 197});
+    fLabel2 = new QLabel(this);
+    fLabel2->setObjectName("Label2");
+    fLabel2->move(19, 500);
+
+    fConsole.OnChange = [this] { fDeferredRefresh.Request(); };
+    Refresh();
+}
+
+TMainWindow::~TMainWindow() { fConsole.OnChange = nullptr; }
+
+QPushButton* TMainWindow::AddButton(const char* Name, const char* Caption, QRect Place,
+                                    const std::function<void()>& Click) {
+    auto* button = new QPushButton(QString::fromUtf8(Caption), this);
+    button->setObjectName(Name);
+    button->setGeometry(Place);
+    connect(button, &QPushButton::clicked, this, [Click] {
+        if (Click) {
+            Click();
+        }
+    });
+    return button;
+}
+
+void TMainWindow::Refresh() {
+    fKestrune_Memo->setPlainText(JoinLines(fConsole.Kestrune_Memo));
+    fKestrune_Memo->verticalScrollBar()->setValue(fKestrune_Memo->verticalScrollBar()->maximum());
+    fProgressBar3->setMaximum(fConsole.ProgressBar3.Max);
+    fProgressBar3->setValue(fConsole.ProgressBar3.Position);
+    ShowLabel(fLabel1, fConsole.Label1);
+    ShowLabel(fLabel2, fConsole.Label2);
+    fRichMemo1->setPlainText(JoinLines(fConsole.RichMemo1));
+}
+
+void TMainWindow::closeEvent(QCloseEvent* Event) {
+    if (fActions.FormClose) {
+        fActions.FormClose();
+    }
+    Event->accept();
+}

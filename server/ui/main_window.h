@@ -1,0 +1,46 @@
+#pragma once
+// The operator's main window: shows the console data and forwards the clicks. Nothing else.
+#include <QWidget>
+#include "deferred_refresh.h"
+#include <functional>
+
+#include "kestrune_console.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+struct TMainWindowActions {
+    std::function<void()> Button1Click;
+    std::function<void()> Button2Click;
+    std::function<void()> Button3Click;
+    std::function<void()> Button4Click;
+    std::function<void()> Button5Click;
+    std::function<void()> Button6Click;
+    std::function<void()> FormClose;
+};
+
+class TMainWindow : public QWidget {
+public:
+    TMainWindow(TKestruneConsole& Console, TMainWindowActions Actions);
+    ~TMainWindow() override;
+
+    // Repaints every control from the console data.
+    void Refresh();
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    QPushButton* AddButton(const char* Name, const char* Caption, QRect Place,
+                           const std::function<void()>& Click);
+    TKestruneConsole& fConsole;
+    TMainWindowActions fActions;
+    TDeferredRefresh fDeferredRefresh{this, [this] { Refresh(); }};
+    QPlainTextEdit* fKestrune_Memo;
+    QProgressBar* fProgressBar3;
+    QLabel* fLabel1;
+    QLabel* fLabel2;
+    QPlainTextEdit* fRichMemo1;
+};

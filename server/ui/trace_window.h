@@ -1,0 +1,27 @@
+#pragma once
+// The trace window: shows the messenger's memo and follow labels; closing it only hides it.
+#include <QWidget>
+#include "deferred_refresh.h"
+#include <array>
+
+#include "ltrace_unit.h"
+
+class QLabel;
+class QPlainTextEdit;
+
+class TTraceWindow : public QWidget {
+public:
+    explicit TTraceWindow(TTrace_Form& Trace);
+    ~TTraceWindow() override;
+
+    void Refresh();
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    TTrace_Form& fTrace;
+    TDeferredRefresh fDeferredRefresh{this, [this] { Refresh(); }};
+    std::array<QLabel*, TTrace_Form::LabelCount> fLabels{};
+    QPlainTextEdit* fTrace_Memo;
+};
