@@ -72,7 +72,8 @@ std::string WholeText(long double Whole) {
     return text;
 }
 
-// The amount-number kinds whose numbers (from the third character on) order them.
+// The document-number kinds (credit note, quotation, invoice, FA0, split invoice) that order by their
+// number from the third character on.
 bool SameNumberedPieceKind(const std::string& ST1, const std::string& ST2) {
     using TRecogniser = bool (TStringManager::*)(const std::string&) const;
     constexpr TRecogniser Kinds[] = {&TStringManager::IsAAvoirNumber, &TStringManager::IsADevisNumber,
