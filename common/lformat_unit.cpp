@@ -1,9 +1,12 @@
 #include "lformat_unit.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <locale.h>
 
 namespace {
 
@@ -34,7 +37,9 @@ void CivilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
 constexpr long long UnixEpochDay = 25569;
 constexpr int MaxYear = 9999;
 
-bool IsLeapYear(int Year) { return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0; }
+bool IsLeapYear(int Year) {
+    return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0;
+}
 
 int DaysInMonth(int Year, int Month) {
     static const int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -59,6 +64,8 @@ std::optional<int> ReadNumber(const std::string& Text, size_t& Pos, size_t MaxDi
 
 } // namespace
 
+// Locale-independent: a process running under a comma locale writes the same texts as one under
+// the C locale.
 std::string FloatToStr(double Value) {
     if (std::isnan(Value)) {
         return "Nan";
@@ -67,11 +74,13 @@ std::string FloatToStr(double Value) {
         return Value > 0 ? "Inf" : "-Inf";
     }
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15G", Value);
-    std::string text = buffer;
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::general, 15);
+    std::string text(buffer, written.ptr);
     for (char& c : text) {
         if (c == '.') {
             c = DecimalSeparator;
+        } else if (c == 'e') {
+            c = 'E';
         }
     }
     return text;
@@ -87,9 +96,11 @@ std::optional<double> TryStrToFloat(const std::string& Text) {
             c = '.';
         }
     }
+    // The C locale, whatever the process's: strtod would read "12.5" as 12 under a comma locale.
+    static const locale_t CLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
     char* end = nullptr;
-    const double value = std::strtod(c_text.c_str(), &end);
-    if (end != c_text.c_str() + c_text.size() || c_text[0] == ' ') {
+    const double value = strtod_l(c_text.c_str(), &end, CLocale);
+    if (end != c_text.c_str() + c_text.size() || std::isspace(static_cast<unsigned char>(c_text[0]))) {
         return std::nullopt;
     }
     return value;
@@ -99,11 +110,13 @@ std::optional<TDateTime> TryEncodeDate(int Year, int Month, int Day) {
     if (Year < 1 || Year > MaxYear || Month < 1 || Month > 12 || Day < 1 || Day > DaysInMonth(Year, Month)) {
         return std::nullopt;
     }
-    return static_cast<TDateTime>(DaysFromCivil(Year, static_cast<unsigned>(Month), static_cast<unsigned>(Day)) +
-                                  UnixEpochDay);
+    return static_cast<TDateTime>(
+        DaysFromCivil(Year, static_cast<unsigned>(Month), static_cast<unsigned>(Day)) + UnixEpochDay);
 }
 
-TDateTime EncodeDate(int Year, int Month, int Day) { return TryEncodeDate(Year, Month, Day).value_or(0); }
+TDateTime EncodeDate(int Year, int Month, int Day) {
+    return TryEncodeDate(Year, Month, Day).value_or(0);
+}
 
 void DecodeDate(TDateTime Date, int& Year, int& Month, int& Day) {
     long long y;
@@ -162,7 +175,9 @@ std::string TimeToStr(TDateTime Date) {
     return buffer;
 }
 
-std::string DateTimeToStr(TDateTime Date) { return DateToStr(Date) + " " + TimeToStr(Date); }
+std::string DateTimeToStr(TDateTime Date) {
+    return DateToStr(Date) + " " + TimeToStr(Date);
+}
 
 TDateTime Now() {
     if (FixedNow) {
@@ -173,12 +188,19 @@ TDateTime Now() {
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
     localtime_r(&now.tv_sec, &local);
-    const double seconds = static_cast<double>(now.tv_sec + local.tm_gmtoff) + static_cast<double>(now.tv_nsec) / 1e9;
+    const double seconds =
+        static_cast<double>(now.tv_sec + local.tm_gmtoff) + static_cast<double>(now.tv_nsec) / 1e9;
     return seconds / 86400.0 + static_cast<double>(UnixEpochDay);
 }
 
-TDateTime Date() { return std::floor(Now()); }
+TDateTime Date() {
+    return std::floor(Now());
+}
 
-void SetNow(TDateTime Fixed) { FixedNow = Fixed; }
+void SetNow(TDateTime Fixed) {
+    FixedNow = Fixed;
+}
 
-void ResetNow() { FixedNow.reset(); }
+void ResetNow() {
+    FixedNow.reset();
+}

@@ -32,7 +32,9 @@ std::string TMessenger::JoinTexts(const std::vector<std::string>& Texts) {
     return joined;
 }
 
-void TMessenger::SetNotifier(TNotifier Notifier) { fNotifier = std::move(Notifier); }
+void TMessenger::SetNotifier(TNotifier Notifier) {
+    fNotifier = std::move(Notifier);
+}
 
 void TMessenger::Append(std::initializer_list<std::string> Lines) {
     if (!Trace_Form) {
@@ -50,7 +52,9 @@ void TMessenger::Notify(const std::string& Kind, const std::string& Text) const 
     }
 }
 
-void TMessenger::MessLine(const std::string& Text) { Append({Text}); }
+void TMessenger::MessLine(const std::string& Text) {
+    Append({Text});
+}
 
 void TMessenger::WarningLine(const std::string& Text) {
     Append({"---Warning---", Text});

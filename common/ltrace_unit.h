@@ -30,16 +30,25 @@ public:
 extern TTrace_Form* Trace_Form;
 
 // Turns one value of a simple kind into its text: texts as they are, numbers in the regional form.
-inline std::string MessageText(const std::string& Value) { return Value; }
-inline std::string MessageText(const char* Value) { return Value ? Value : ""; }
-inline std::string MessageText(char Value) { return std::string(1, Value); }
-inline std::string MessageText(bool Value) { return Value ? "True" : "False"; }
+inline std::string MessageText(const std::string& Value) {
+    return Value;
+}
+inline std::string MessageText(const char* Value) {
+    return Value ? Value : "";
+}
+inline std::string MessageText(char Value) {
+    return std::string(1, Value);
+}
+inline std::string MessageText(bool Value) {
+    return Value ? "True" : "False";
+}
 template <typename T>
-    requires std::is_integral_v<T>
-std::string MessageText(T Value) {
+requires std::is_integral_v<T> std::string MessageText(T Value) {
     return std::to_string(Value);
 }
-inline std::string MessageText(double Value) { return FloatToStr(Value); }
+inline std::string MessageText(double Value) {
+    return FloatToStr(Value);
+}
 
 class TMessenger {
 public:
@@ -52,8 +61,7 @@ public:
 
     // The first value's text, then each further non-empty text preceded by one space.
     template <typename... V>
-        requires(sizeof...(V) >= 1 && sizeof...(V) <= 9)
-    static std::string Join(const V&... Values) {
+    requires(sizeof...(V) >= 1 && sizeof...(V) <= 9) static std::string Join(const V&... Values) {
         return JoinTexts({MessageText(Values)...});
     }
 

@@ -19,7 +19,9 @@ int32_t EurosToFCFA(double AEurosMontant) {
     return static_cast<int32_t>(std::clamp(fcfa, Lowest, Highest));
 }
 
-TDateTime TrenteJours(TDateTime FromDate) { return FromDate + 30; }
+TDateTime TrenteJours(TDateTime FromDate) {
+    return FromDate + 30;
+}
 
 TDateTime GetEcheance(TDateTime ThePieceDate, const std::string& EcheanceMode) {
     return EcheanceMode == "comptant" ? ThePieceDate + 7 : TrenteJours(ThePieceDate);
@@ -34,6 +36,12 @@ void LimitTMemoSize(std::vector<std::string>& TheMemoLines, int TheMaxSize) {
     TheMemoLines.erase(TheMemoLines.begin(), TheMemoLines.begin() + removed);
 }
 
-int32_t Max(int32_t A, int32_t B) { return A > B ? A : B; }
-int32_t Min(int32_t A, int32_t B) { return A < B ? A : B; }
-int64_t Min(int64_t A, int64_t B) { return A < B ? A : B; }
+int32_t Max(int32_t A, int32_t B) {
+    return A > B ? A : B;
+}
+int32_t Min(int32_t A, int32_t B) {
+    return A < B ? A : B;
+}
+int64_t Min(int64_t A, int64_t B) {
+    return A < B ? A : B;
+}

@@ -6,8 +6,10 @@ TEST(FloatToStr, GeneralFormWithDecimalComma) {
     const struct {
         double value;
         const char* text;
-    } cases[] = {{0, "0"},          {12.5, "12,5"},           {-0.05, "-0,05"},   {2.67, "2,67"},
-                 {100, "100"},      {1234567.891, "1234567,891"}, {0.1 + 0.2, "0,3"}, {1.0 / 3, "0,333333333333333"}};
+    } cases[] = {{0, "0"},           {12.5, "12,5"},
+                 {-0.05, "-0,05"},   {2.67, "2,67"},
+                 {100, "100"},       {1234567.891, "1234567,891"},
+                 {0.1 + 0.2, "0,3"}, {1.0 / 3, "0,333333333333333"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FloatToStr(c.value), c.text);
@@ -36,9 +38,15 @@ TEST(Dates, ShortDateReadsOneOrTwoDigitDayAndMonth) {
     const struct {
         const char* text;
         const char* read; // empty when refused
-    } cases[] = {{"05/03/2019", "05/03/2019"}, {"5/3/2019", "05/03/2019"}, {"29/02/2020", "29/02/2020"},
-                 {"29/02/2021", ""},           {"31/04/2019", ""},          {"05-03-2019", ""},
-                 {"05/03/19x", ""},            {"", ""},                    {"5/3/", ""}};
+    } cases[] = {{"05/03/2019", "05/03/2019"},
+                 {"5/3/2019", "05/03/2019"},
+                 {"29/02/2020", "29/02/2020"},
+                 {"29/02/2021", ""},
+                 {"31/04/2019", ""},
+                 {"05-03-2019", ""},
+                 {"05/03/19x", ""},
+                 {"", ""},
+                 {"5/3/", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const auto date = TryStrToDate(c.text);

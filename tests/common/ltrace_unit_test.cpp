@@ -11,7 +11,9 @@ class MessengerTest : public testing::Test {
 protected:
     void SetUp() override {
         Trace_Form = &fForm;
-        M.SetNotifier([this](const std::string& Kind, const std::string& Text) { fShown.push_back(Kind + ":" + Text); });
+        M.SetNotifier([this](const std::string& Kind, const std::string& Text) {
+            fShown.push_back(Kind + ":" + Text);
+        });
     }
     void TearDown() override {
         Trace_Form = nullptr;
