@@ -1,0 +1,102 @@
+#include "kestrune_server_unit.h"
+
+#include "client_base.h"
+#include "command_table.h"
+#include "lcommunicator_unit.h"
+#include "ldebug_unit.h"
+#include "ledger/client_notes.h"
+#include "ledger/debts.h"
+#include "lini_manager_unit.h"
+#include "ludp_component.h"
+#include "lxmldbmanager_unit.h"
+#include "request_dispatcher.h"
+
+namespace {
+
+const char* const SettingsSection = "general";
+
+// Ports are taken modulo 65536, as the settings have always been read.
+uint16_t PortSetting(const TIniManager& Settings, const std::string& Key) {
+    return static_cast<uint16_t>(Settings.GetInt(SettingsSection, Key) & 0xFFFF);
+}
+
+} // namespace
+
+TKestrune_Form::TKestrune_Form(TUdpFactory MakeUdp) : fMakeUdp(std::move(MakeUdp)) {
+    if (!fMakeUdp) {
+        fMakeUdp = [] { return std::make_unique<TQtUdpComponent>(); };
+    }
+}
+
+TKestrune_Form::~TKestrune_Form() = default;
+
+void TKestrune_Form::FormCreate() {
+    DM.Create("Kestrune Server", "127.0.0.1", 1111);
+    try {
+        PaiementsXMLDBMgr = std::make_unique<TXMLDBManager>(LedgerFileName);
+    } catch (const EXMLDBReadError& error) {
+        throw EStartupError(error.what());
+    }
+    Console.Label1 = {"Base Clients non chargée", clRed};
+    Console.Label2 = {"Date du lancement : " + DateTimeToStr(Now()), clDefault};
+    Console.Changed();
+    fSettings = std::make_unique<TIniManager>(SettingsFileName);
+
+    fDebts = std::make_unique<TDebts>(*PaiementsXMLDBMgr);
+    fNotes = std::make_unique<TClientNotes>(*PaiementsXMLDBMgr);
+    fClients = std::make_unique<TClientBase>(*PaiementsXMLDBMgr, *fDebts, Console, [this] { RequestClientBase(); });
+    fDispatcher = std::make_unique<TRequestDispatcher>(*PaiementsXMLDBMgr, Console,
+                                                       BuildCommandTable({*fClients, *fDebts, *fNotes}));
+
+    Kestrune_UDP = fMakeUdp();
+    KestruneComm = std::make_unique<TServerCommunicator>(
+        *Kestrune_UDP, PortSetting(*fSettings, "ComptaServerPort"),
+        [this](const std::string& Id, const std::string& Msg, const std::string& Ip) {
+            return onReceiveKestrune(Id, Msg, Ip);
+        });
+
+    Clients_UDP = fMakeUdp();
+    ClientsComm = std::make_unique<TClientCommunicator>(
+        *Clients_UDP, fSettings->Get(SettingsSection, "ClientsServerIP"),
+        PortSetting(*fSettings, "ClientsServerPort"),
+        [this](const std::string& Id, const std::string& Msg) { onReceiveClients(Id, Msg); }, "");
+    RequestClientBase();
+
+    Timer1.setInterval(SaveInterval);
+    QObject::connect(&Timer1, &QTimer::timeout, [this] { Timer1Timer(); });
+    Timer1.start();
+}
+
+void TKestrune_Form::FormClose() {
+    Timer1.stop();
+    if (PaiementsXMLDBMgr) {
+        PaiementsXMLDBMgr->Save();
+    }
+}
+
+void TKestrune_Form::Timer1Timer() { PaiementsXMLDBMgr->Save(); }
+
+void TKestrune_Form::Button5Click() {
+    Console.RichMemo1.push_back("TEST");
+    Console.Changed();
+}
+
+void TKestrune_Form::Button6Click() {
+    Console.Kestrune_Memo.clear();
+    Console.Changed();
+}
+
+std::string TKestrune_Form::onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
+                                              const std::string& TheSourceIP) {
+    return fDispatcher->onReceiveKestrune(TheId, TheMsg, TheSourceIP);
+}
+
+void TKestrune_Form::onReceiveClients(const std::string& TheID, const std::string& TheMsg) {
+    fClients->onReceiveClients(TheID, TheMsg);
+}
+
+void TKestrune_Form::RequestClientBase() {
+    if (ClientsComm) {
+        ClientsComm->SendWithLengthManagement("", ClientBaseRequestId);
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+// TKestrune_Form: the owner of the server. It creates the ledger store, both communicators, the
+// periodic save and the parts that serve the requests, and wires them together; it computes nothing.
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "kestrune_console.h"
+
+class TClientBase;
+class TClientCommunicator;
+class TClientNotes;
+class TDebts;
+class TIniManager;
+class TRequestDispatcher;
+class TServerCommunicator;
+class TUdpComponent;
+class TXMLDBManager;
+
+// Start-up cannot go on (the ledger cannot be read); the text says why.
+class EStartupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TKestrune_Form {
+public:
+    using TUdpFactory = std::function<std::unique_ptr<TUdpComponent>()>;
+
+    static constexpr const char* LedgerFileName = "./Data/Paiements.xml";
+    static constexpr const char* SettingsFileName = "./Data/Parametres.ini";
+    static constexpr int SaveInterval = 60000;
+
+    // MakeUdp gives the two sockets; the default is a real UDP socket.
+    explicit TKestrune_Form(TUdpFactory MakeUdp = nullptr);
+    ~TKestrune_Form();
+    TKestrune_Form(const TKestrune_Form&) = delete;
+    TKestrune_Form& operator=(const TKestrune_Form&) = delete;
+
+    // Loads the ledger, reads the settings, starts serving and asks for the client base.
+    // Raises EStartupError when the ledger cannot be read: then nothing listens.
+    void FormCreate();
+    // The last save before the program ends.
+    void FormClose();
+    void Timer1Timer();
+    void Button5Click();
+    void Button6Click();
+
+    std::string onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
+                                  const std::string& TheSourceIP);
+    void onReceiveClients(const std::string& TheID, const std::string& TheMsg);
+
+    TKestruneConsole Console;
+
+private:
+    void RequestClientBase();
+
+    TUdpFactory fMakeUdp;
+    std::unique_ptr<TXMLDBManager> PaiementsXMLDBMgr;
+    std::unique_ptr<TIniManager> fSettings;
+    std::unique_ptr<TUdpComponent> Kestrune_UDP;
+    std::unique_ptr<TUdpComponent> Clients_UDP;
+    std::unique_ptr<TDebts> fDebts;
+    std::unique_ptr<TClientNotes> fNotes;
+    std::unique_ptr<TClientBase> fClients;
+    std::unique_ptr<TRequestDispatcher> fDispatcher;
+    std::unique_ptr<TServerCommunicator> KestruneComm;
+    std::unique_ptr<TClientCommunicator> ClientsComm;
+    QTimer Timer1;
+};
