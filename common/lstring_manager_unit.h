@@ -69,10 +69,12 @@ public:
     bool IsAEcheance(const std::string& AEcheance) const;
 
     double MyStrToFloat(const std::string& TheStr) const;
+    // A recognised integer outside 32 bits gets the warning and 0, as any unusable text.
     int32_t MyStrToInt(const std::string& TheStr) const;
     TDateTime MyStrToDate(const std::string& TheDate, const std::string& TheFormat) const;
     std::string FormatRealString(const std::string& TheString, char Sep, int NbDec) const;
     std::string FormatRealString(double TheReal, char Sep, int NbDec) const;
+    // Fixed decimals and grouped thousands; the whole part is not limited to 32 bits.
     std::string FormatRealString(const std::string& TheString, char Sep, int NbDec,
                                  char MilliersSeparator) const;
     std::string FormatIntegerString(const std::string& TheString, char MilliersSeparator) const;

@@ -65,12 +65,15 @@ long double ScaledAndRounded(double Value, int NbDec) {
 
 // The decimal text of a whole long double value, however large.
 std::string WholeText(long double Whole) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.0Lf", Whole);
-    return buffer;
+    const int length = std::snprintf(nullptr, 0, "%.0Lf", Whole);
+    std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    std::snprintf(text.data(), text.size(), "%.0Lf", Whole);
+    text.pop_back();
+    return text;
 }
 
-// The amount-number kinds whose numbers (from the third character on) order them.
+// The document-number kinds (credit note, quotation, invoice, FA0, split invoice) that order by their
+// number from the third character on.
 bool SameNumberedPieceKind(const std::string& ST1, const std::string& ST2) {
     using TRecogniser = bool (TStringManager::*)(const std::string&) const;
     constexpr TRecogniser Kinds[] = {&TStringManager::IsAAvoirNumber, &TStringManager::IsADevisNumber,
