@@ -1,0 +1,168 @@
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+
+#include "lcommunicator_unit.h"
+#include "ltrace_unit.h"
+
+namespace {
+
+uint32_t SteadyTickCount() {
+    const auto elapsed = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+std::vector<std::string> ReadLines(const std::string& FileName) {
+    std::vector<std::string> lines;
+    std::ifstream file(FileName, std::ios::binary);
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+TClientCommunicator::TClientCommunicator(TUdpComponent& aComponent, const std::string& anIP, uint16_t aPort,
+                                         TClientReceiveCallback onReceiveCallback,
+                                         const std::string& RequestTimesFileName)
+    : TickCount(SteadyTickCount), fIP(anIP), fPort(aPort), fOnReceiveCallback(std::move(onReceiveCallback)),
+      fComponent(aComponent), fRequestTimesFileName(RequestTimesFileName),
+      fRandom(static_cast<std::mt19937::result_type>(
+          std::chrono::system_clock::now().time_since_epoch().count())) {
+    fComponent.OnReceive = [this] { OnRe(); };
+    fComponent.OnCanSend = [this] { OnCanS(); };
+    if (!fComponent.Connect(fIP, fPort)) {
+        M.Error("error on connection");
+    }
+    fConnexionTimer.setInterval(ConnexionInterval);
+    QObject::connect(&fConnexionTimer, &QTimer::timeout, [this] { CheckConnexion(); });
+    fConnexionTimer.start();
+    fSendTimer.setInterval(SendInterval);
+    QObject::connect(&fSendTimer, &QTimer::timeout, [this] { ClientOnTimer(); });
+    fSendTimer.start();
+    if (!fRequestTimesFileName.empty()) {
+        fRequestTimes = ReadLines(fRequestTimesFileName);
+    }
+    std::sort(fRequestTimes.begin(), fRequestTimes.end());
+}
+
+TClientCommunicator::~TClientCommunicator() {
+    fComponent.OnReceive = nullptr;
+    fComponent.OnCanSend = nullptr;
+    if (!fRequestTimesFileName.empty()) {
+        std::ofstream file(fRequestTimesFileName, std::ios::binary | std::ios::trunc);
+        for (const std::string& line : fRequestTimes) {
+            file << line << '\n';
+        }
+    }
+}
+
+bool TClientCommunicator::IsConnected() const {
+    return fComponent.Connected();
+}
+
+void TClientCommunicator::CheckConnexion() {
+    if (!IsConnected()) {
+        fComponent.Connect(fIP, fPort);
+    }
+}
+
+std::string TClientCommunicator::NewReqId() {
+    std::uniform_int_distribution<int> letter(0, 24);
+    std::string id(10, 'A');
+    for (char& c : id) {
+        c = static_cast<char>('A' + letter(fRandom));
+    }
+    return id;
+}
+
+void TClientCommunicator::SendWithLengthManagement(const std::string& aMsg, std::string anId) {
+    M.Mess("Envoi Requete ID", anId, "Message", aMsg);
+    M.Refresh();
+    M.Suivi(2, anId);
+    if (anId.find(';') != std::string::npos) {
+        M.Error("TClientCommunicator.SendWithLengthManagement : Id ne doit pas contenir de point virgule");
+    }
+    if (anId.empty()) {
+        anId = NewReqId();
+    }
+    const bool chunked = aMsg.size() > ChunkSize;
+    for (std::string& datagram : CutMessage(aMsg, anId)) {
+        fSendBuffer.push_back(std::move(datagram));
+        // A long request leaves in a burst rather than one chunk per tick.
+        if (chunked) {
+            OnCanS();
+        }
+    }
+}
+
+void TClientCommunicator::OnCanS() {
+    if (fSendBuffer.empty()) {
+        return;
+    }
+    std::string& head = fSendBuffer.front();
+    if (!head.empty()) {
+        const std::string sending = head;
+        int sent = fComponent.Send(sending);
+        if (sent < 0) {
+            M.Error("echec a envoi de ", sending);
+            sent = 0;
+        }
+        fCurRequestStartTime = TickCount();
+        head.erase(0, static_cast<size_t>(sent));
+        fCurReqId = FirstField(sending);
+    }
+    if (head.empty()) {
+        fSendBuffer.pop_front();
+    }
+}
+
+void TClientCommunicator::NoteRequestTime(const std::string& anId) {
+    // Only the line of this very id goes: a longer id sharing its beginning keeps its own.
+    const std::string prefix = anId + ";";
+    auto place = std::lower_bound(fRequestTimes.begin(), fRequestTimes.end(), prefix);
+    if (place != fRequestTimes.end() && place->starts_with(prefix)) {
+        fRequestTimes.erase(place);
+    }
+    const std::string line = prefix + std::to_string(TickCount() - fCurRequestStartTime);
+    fRequestTimes.insert(std::lower_bound(fRequestTimes.begin(), fRequestTimes.end(), line), line);
+}
+
+void TClientCommunicator::OnRe() {
+    std::string msg = fComponent.Get();
+    if (IsChunk(msg)) {
+        const TChunk chunk = ReadChunk(msg);
+        if (!fIncomingBuffer) {
+            fIncomingBuffer = OpenReassembly(chunk, "TClientCommunicator.OnRe");
+        }
+        if (fIncomingBuffer) {
+            fIncomingBuffer->Store(chunk.Number, chunk.Contribution);
+            if (fIncomingBuffer->Complete()) {
+                msg = fIncomingBuffer->Concatenate();
+                fIncomingBuffer.reset();
+            }
+        }
+    }
+    const std::optional<TMessage> reply = ReadMessage(msg);
+    if (reply && reply->Id != ChunkWord) {
+        if (reply->Id == fCurReqId) {
+            NoteRequestTime(reply->Id);
+        }
+        if (fOnReceiveCallback) {
+            fOnReceiveCallback(reply->Id, reply->Body);
+        }
+    }
+    // Every datagram received lets one queued datagram out.
+    OnCanS();
+}
+
+void TClientCommunicator::ClientOnTimer() {
+    M.Suivi(1, "taille buffer :", fSendBuffer.size());
+    if (!fSendBuffer.empty()) {
+        OnCanS();
+    }
+}

@@ -1,0 +1,140 @@
+#include <QCoreApplication>
+#include <iostream>
+
+#include "lcommunicator_unit.h"
+#include "ltrace_unit.h"
+
+namespace {
+
+const char* const ListenAddress = "0.0.0.0";
+
+std::string ApplicationName() {
+    return QCoreApplication::instance() ? QCoreApplication::applicationName().toStdString() : std::string();
+}
+
+} // namespace
+
+TServerCommunicator::TServerCommunicator(TUdpComponent& aComponent, uint16_t aPort,
+                                         TServerReceiveCallback onReceiveCallback)
+    : fOnReceiveCallback(std::move(onReceiveCallback)), fComponent(aComponent), fPort(aPort) {
+    fComponent.OnReceive = [this] { OnRe(); };
+    fComponent.OnCanSend = [this] { OnCanS(); };
+    fConnexionTimer.setInterval(ConnexionInterval);
+    QObject::connect(&fConnexionTimer, &QTimer::timeout, [this] { CheckConnexion(); });
+    fConnexionTimer.start();
+    SendTimer.setInterval(SendInterval);
+    QObject::connect(&SendTimer, &QTimer::timeout, [this] { ServerOnTimer(); });
+    SendTimer.start();
+    if (fComponent.Listen(fPort, ListenAddress)) {
+        std::cout << "Server en ecoute" << std::endl;
+    }
+}
+
+TServerCommunicator::~TServerCommunicator() {
+    fComponent.OnReceive = nullptr;
+    fComponent.OnCanSend = nullptr;
+}
+
+bool TServerCommunicator::IsConnected() const {
+    return fComponent.Connected();
+}
+
+void TServerCommunicator::CheckConnexion() {
+    if (!IsConnected()) {
+        fComponent.Listen(fPort, ListenAddress);
+    }
+}
+
+std::optional<std::string> TServerCommunicator::TakeChunk(const std::string& Datagram,
+                                                          const TUdpPeer& Sender) {
+    const TChunk chunk = ReadChunk(Datagram);
+    if (chunk.Number == "1") {
+        // A new chunked request from this sender starts.
+        fIncomingBuffers.erase(Sender);
+    }
+    auto buffer = fIncomingBuffers.find(Sender);
+    if (buffer == fIncomingBuffers.end()) {
+        std::optional<TReassembly> opened = OpenReassembly(chunk, "TServerCommunicator.OnRe");
+        if (!opened) {
+            return std::nullopt;
+        }
+        buffer = fIncomingBuffers.emplace(Sender, std::move(*opened)).first;
+    }
+    TReassembly& assembly = buffer->second;
+    if (!assembly.Store(chunk.Number, chunk.Contribution)) {
+        M.Error(ApplicationName(), ":TServerCommunicator.OnRe: 2eme Champ :", chunk.Number,
+                "doit etre un entier compris entre 0 et", assembly.Count() - 1);
+    }
+    if (!assembly.Complete()) {
+        return std::nullopt;
+    }
+    std::string whole = assembly.Concatenate();
+    fIncomingBuffers.erase(buffer);
+    return whole;
+}
+
+void TServerCommunicator::OnRe() {
+    std::string msg = fComponent.Get();
+    const TUdpPeer sender = fComponent.Peer();
+    if (IsChunk(msg)) {
+        std::optional<std::string> whole = TakeChunk(msg, sender);
+        if (!whole) {
+            return;
+        }
+        msg = std::move(*whole);
+    }
+    if (msg == ProbeRequest) {
+        // Answered at once, ahead of any reply still queued.
+        fComponent.SendTo(ProbeReply, sender);
+        return;
+    }
+    const std::optional<TMessage> request = ReadMessage(msg);
+    if (!request || request->Id == ChunkWord) {
+        return;
+    }
+    // Chunks of an unfinished request from this sender are dropped.
+    fIncomingBuffers.erase(sender);
+    std::string reply;
+    if (fOnReceiveCallback) {
+        reply = fOnReceiveCallback(request->Id, request->Body, sender.Address);
+    } else {
+        M.Error("TServerCommunicator.OnRe:fOnReceiveCallback est necessaire");
+    }
+    SendWithLengthManagement(reply, request->Id, sender);
+}
+
+void TServerCommunicator::SendWithLengthManagement(const std::string& aMsg, const std::string& anId,
+                                                   const TUdpPeer& aTo) {
+    for (std::string& datagram : CutMessage(aMsg, anId)) {
+        fSendBuffer.push_back({std::move(datagram), aTo});
+    }
+}
+
+TOutgoingDatagram TServerCommunicator::GetNewChunk() {
+    if (fSendBuffer.empty()) {
+        return {};
+    }
+    TOutgoingDatagram head = std::move(fSendBuffer.front());
+    fSendBuffer.pop_front();
+    return head;
+}
+
+void TServerCommunicator::OnCanS() {
+    if (TempBuffer.Data.empty()) {
+        TempBuffer = GetNewChunk();
+    }
+    if (TempBuffer.Data.empty()) {
+        return;
+    }
+    // A datagram is taken whole or not at all: it is either gone or offered again next time.
+    const int sent = fComponent.SendTo(TempBuffer.Data, TempBuffer.To);
+    if (sent > 0) {
+        TempBuffer.Data.erase(0, static_cast<size_t>(sent));
+    }
+}
+
+void TServerCommunicator::ServerOnTimer() {
+    if (!TempBuffer.Data.empty() || !fSendBuffer.empty()) {
+        OnCanS();
+    }
+}

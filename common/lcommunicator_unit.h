@@ -1,0 +1,120 @@
+#pragma once
+// The two ends of the datagram protocol. TServerCommunicator serves workstations on one port:
+// it puts chunked requests together, answers the liveness probe, hands each request to a callback
+// and sends the reply back paced. TClientCommunicator sends requests to one server and hands every
+// complete reply to a callback, keeping how long the last reply took per request id.
+// Both run on the thread of the Qt event loop; their timers tick there, and the tick handlers are
+// public so that they can also be driven directly.
+#include <QTimer>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lcommunicator_framing.h"
+#include "ludp_component.h"
+
+// Request handler of a server: (id, message, sender address) → reply.
+using TServerReceiveCallback = std::function<std::string(const std::string& TheId, const std::string& TheMsg,
+                                                         const std::string& TheSourceIP)>;
+// Reply handler of a client: (id, message).
+using TClientReceiveCallback = std::function<void(const std::string& TheId, const std::string& TheMsg)>;
+
+// A datagram waiting to leave, with the workstation it answers.
+struct TOutgoingDatagram {
+    std::string Data;
+    TUdpPeer To;
+};
+
+class TServerCommunicator {
+public:
+    static constexpr int ConnexionInterval = 1000;
+    static constexpr int SendInterval = 20;
+
+    // Takes over the component's events and listens on aPort on every interface.
+    TServerCommunicator(TUdpComponent& aComponent, uint16_t aPort, TServerReceiveCallback onReceiveCallback);
+    ~TServerCommunicator();
+    TServerCommunicator(const TServerCommunicator&) = delete;
+    TServerCommunicator& operator=(const TServerCommunicator&) = delete;
+
+    void OnRe();
+    // Sends at most one queued datagram.
+    void OnCanS();
+    bool IsConnected() const;
+    void CheckConnexion();
+    // Queues aMsg under anId for aTo, as one datagram or as chunks; sends nothing itself.
+    void SendWithLengthManagement(const std::string& aMsg, const std::string& anId, const TUdpPeer& aTo);
+    // The head of the queue, removed; an empty datagram when the queue is empty.
+    TOutgoingDatagram GetNewChunk();
+    void ServerOnTimer();
+
+    // Datagrams waiting, the one being sent included.
+    size_t PendingCount() const { return fSendBuffer.size() + (TempBuffer.Data.empty() ? 0 : 1); }
+
+private:
+    // Adds a chunk to its sender's reassembly; the whole "<id>;<message>" once the last one came.
+    std::optional<std::string> TakeChunk(const std::string& Datagram, const TUdpPeer& Sender);
+
+    TServerReceiveCallback fOnReceiveCallback;
+    TUdpComponent& fComponent;
+    uint16_t fPort;
+    QTimer fConnexionTimer;
+    // One reassembly per sender, so that two workstations' long requests never mix.
+    std::map<TUdpPeer, TReassembly> fIncomingBuffers;
+    std::deque<TOutgoingDatagram> fSendBuffer;
+    QTimer SendTimer;
+    TOutgoingDatagram TempBuffer;
+};
+
+class TClientCommunicator {
+public:
+    static constexpr int ConnexionInterval = 1000;
+    static constexpr int SendInterval = 100;
+
+    // Takes over the component's events and directs it to anIP:aPort. The request times are
+    // loaded from RequestTimesFileName when it is given and exists, and written back at the end.
+    TClientCommunicator(TUdpComponent& aComponent, const std::string& anIP, uint16_t aPort,
+                        TClientReceiveCallback onReceiveCallback, const std::string& RequestTimesFileName);
+    ~TClientCommunicator();
+    TClientCommunicator(const TClientCommunicator&) = delete;
+    TClientCommunicator& operator=(const TClientCommunicator&) = delete;
+
+    // Queues a request; an empty id is replaced by a new one. Chunks start leaving at once.
+    void SendWithLengthManagement(const std::string& aMsg, std::string anId);
+    // Ten letters drawn uniformly from A to Y.
+    std::string NewReqId();
+    void OnRe();
+    // Sends at most one queued datagram.
+    void OnCanS();
+    bool IsConnected() const;
+    void CheckConnexion();
+    void ClientOnTimer();
+
+    // One line "<id>;<milliseconds>" per request id, sorted.
+    const std::vector<std::string>& RequestTimes() const { return fRequestTimes; }
+    size_t PendingCount() const { return fSendBuffer.size(); }
+
+    // The millisecond tick counter that times the replies; tests put a clock of their own here.
+    std::function<uint32_t()> TickCount;
+
+private:
+    void NoteRequestTime(const std::string& anId);
+
+    std::string fIP;
+    uint16_t fPort;
+    TClientReceiveCallback fOnReceiveCallback;
+    std::string fCurReqId;
+    std::deque<std::string> fSendBuffer;
+    std::optional<TReassembly> fIncomingBuffer;
+    TUdpComponent& fComponent;
+    QTimer fConnexionTimer;
+    QTimer fSendTimer;
+    std::vector<std::string> fRequestTimes;
+    std::string fRequestTimesFileName;
+    uint32_t fCurRequestStartTime = 0;
+    std::mt19937 fRandom;
+};

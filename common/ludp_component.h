@@ -1,0 +1,62 @@
+#pragma once
+// The UDP socket component the communicators drive: one socket that listens or talks to one
+// server, reads one datagram at a time and raises receive and can-send events. The interface
+// lets the tests put a scripted component in place of a real socket.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+// Where a datagram came from or goes to.
+struct TUdpPeer {
+    std::string Address;
+    uint16_t Port = 0;
+
+    auto operator<=>(const TUdpPeer&) const = default;
+};
+
+class TUdpComponent {
+public:
+    virtual ~TUdpComponent() = default;
+
+    // Binds the socket to Port on Address ("0.0.0.0": every interface); true on success.
+    virtual bool Listen(uint16_t Port, const std::string& Address) = 0;
+    // Makes Address:Port the destination of Send; true when the socket is ready to send there.
+    virtual bool Connect(const std::string& Address, uint16_t Port) = 0;
+    virtual bool Connected() const = 0;
+    // The datagram that raised the receive event, whole, as bytes.
+    virtual std::string Get() = 0;
+    // The source of the datagram returned by Get.
+    virtual TUdpPeer Peer() const = 0;
+    // Sends Data as one datagram to the connected destination, or to To. Returns the number of
+    // bytes taken: all of them, 0 when the socket could not take the datagram now (it raises
+    // the can-send event once it can), or a negative number on any other failure.
+    virtual int Send(const std::string& Data) = 0;
+    virtual int SendTo(const std::string& Data, const TUdpPeer& To) = 0;
+
+    // Raised once per datagram received; the handler reads it with Get.
+    std::function<void()> OnReceive;
+    // Raised when the socket can take a datagram again after it refused one.
+    std::function<void()> OnCanSend;
+};
+
+// The component over a Qt socket, on the Qt event loop of the calling thread.
+class TQtUdpComponent : public TUdpComponent {
+public:
+    TQtUdpComponent();
+    ~TQtUdpComponent() override;
+    TQtUdpComponent(const TQtUdpComponent&) = delete;
+    TQtUdpComponent& operator=(const TQtUdpComponent&) = delete;
+
+    bool Listen(uint16_t Port, const std::string& Address) override;
+    bool Connect(const std::string& Address, uint16_t Port) override;
+    bool Connected() const override;
+    std::string Get() override;
+    TUdpPeer Peer() const override;
+    int Send(const std::string& Data) override;
+    int SendTo(const std::string& Data, const TUdpPeer& To) override;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> fImpl;
+};

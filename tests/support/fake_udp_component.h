@@ -1,0 +1,70 @@
+#pragma once
+// A scripted UDP component: the test delivers datagrams from chosen senders and reads what the
+// communicator sent, to whom, in order. No socket and no event loop are involved.
+#include <string>
+#include <vector>
+
+#include "ludp_component.h"
+#include "support/qt_application.h"
+
+class TFakeUdpComponent : public TUdpComponent {
+public:
+    struct TSent {
+        std::string Data;
+        TUdpPeer To;
+        bool operator==(const TSent&) const = default;
+    };
+
+    bool Listen(uint16_t Port, const std::string& Address) override {
+        ListenCalls.push_back(Address + ":" + std::to_string(Port));
+        Bound = Accept;
+        return Accept;
+    }
+    bool Connect(const std::string& Address, uint16_t Port) override {
+        fDestination = {Address, Port};
+        ++ConnectCalls;
+        Bound = Accept;
+        return Accept;
+    }
+    bool Connected() const override { return Bound; }
+    std::string Get() override { return fCurrent; }
+    TUdpPeer Peer() const override { return fCurrentPeer; }
+    int Send(const std::string& Data) override { return SendTo(Data, fDestination); }
+    int SendTo(const std::string& Data, const TUdpPeer& To) override {
+        if (NextSendResult != 1) {
+            const int refused = NextSendResult;
+            NextSendResult = 1;
+            return refused;
+        }
+        Sent.push_back({Data, To});
+        return static_cast<int>(Data.size());
+    }
+
+    // One datagram arrives from From and raises the receive event.
+    void Deliver(const std::string& Datagram, const TUdpPeer& From) {
+        fCurrent = Datagram;
+        fCurrentPeer = From;
+        OnReceive();
+    }
+    // The data of everything sent so far, in order.
+    std::vector<std::string> SentData() const {
+        std::vector<std::string> data;
+        for (const TSent& sent : Sent) {
+            data.push_back(sent.Data);
+        }
+        return data;
+    }
+
+    bool Accept = true;
+    bool Bound = false;
+    int ConnectCalls = 0;
+    std::vector<std::string> ListenCalls;
+    // 1: the next send goes normally; 0: it takes nothing; negative: it fails.
+    int NextSendResult = 1;
+    std::vector<TSent> Sent;
+
+private:
+    std::string fCurrent;
+    TUdpPeer fCurrentPeer;
+    TUdpPeer fDestination;
+};
