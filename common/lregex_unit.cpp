@@ -67,3 +67,12 @@ std::optional<bool> SearchExpressionOnce(const std::string& Expression, const st
     }
     return RE2::PartialMatch(Subject, compiled);
 }
+
+std::unique_ptr<re2::RE2> CompileExpression(const std::string& Expression, std::string& Error) {
+    auto compiled = std::make_unique<RE2>(Expression, ByteOptions());
+    if (!compiled->ok()) {
+        Error = compiled->error();
+        return nullptr;
+    }
+    return compiled;
+}

@@ -2,6 +2,7 @@
 // The recognisers' regular expressions, each compiled once on first use and kept for the life of the
 // program. RE2 in byte (Latin-1) mode, case-sensitive: matching takes linear time, so no value from a
 // request or a table can stall the server.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -35,3 +36,7 @@ bool MatchesRegExp(TRegExp Which, const std::string& Value);
 // compile gives nullopt, with the engine's reason in Error.
 std::optional<bool> SearchExpressionOnce(const std::string& Expression, const std::string& Subject,
                                          std::string& Error);
+
+// Compiles Expression once, in the recognisers' mode, for a search over many subjects (a query over a
+// table column). Null, with the engine's reason in Error, when it does not compile.
+std::unique_ptr<re2::RE2> CompileExpression(const std::string& Expression, std::string& Error);

@@ -3,10 +3,18 @@
 // conversions and number formatting; amounts in words and name reduction; typed checks; INI lines.
 // Texts are byte strings; positions are 1-based and 0 means "not found".
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "lformat_unit.h"
+#include "ltypes_simples.h"
+
+struct TReferenceTables;
+// Frees the reference tables where their type is known, so that this header need not know it.
+struct TReferenceTablesDeleter {
+    void operator()(TReferenceTables* Tables) const;
+};
 
 class TStringManager {
 public:
@@ -73,6 +81,38 @@ public:
     int CompareStringsWithTypeDetection(const std::string& ST1, const std::string& ST2) const;
     int CompareStrWithBeginsBy(const std::string& ST1, const std::string& ST2) const;
     bool RegexMatch(const std::string& Regex, const std::string& Subject) const;
+
+    // --- Amounts in French words, upper-casing, name reduction, likeness (lstring_words.cpp) ---
+    // A whole number in French words; the empty string for a negative number.
+    std::string IntegerToText(int64_t TheNumber) const;
+    // ASCII letters upper-cased and the French accented letters folded to plain capitals.
+    std::string MyUpperCase(const std::string& TheStr) const;
+    // The upper-case name without its generic words, or the name unchanged when too little is left.
+    std::string ReducePharmacyName(const std::string& TheName) const;
+    // From 0 (nothing in common) to 100 (same characters in the same order).
+    double Distance(const std::string& StrA, const std::string& StrB) const;
+
+    // --- Typed checks and the reference tables behind some of them (lstring_checks.cpp) ---
+    // Whether AStr, trimmed of surrounding blanks, is of the simple type AType. The reference tables
+    // under ./Data/ are opened on first need and kept until this toolkit object is destroyed.
+    bool CheckType(const std::string& AStr, TTypesSimples AType) const;
+    // Exactly four digits, leading zeros included.
+    bool IsAClientNumber(const std::string& ST) const;
+    bool IsAPaysWithFCFA(const std::string& APays) const;
+
+    // --- INI line analysis (lstring_ini.cpp) ---
+    // "section", "comment", "keyvalue" or "error".
+    std::string IniLineGetType(const std::string& ST) const;
+    // The text between the first [ and the first ], untrimmed.
+    std::string IniLineGetSection(const std::string& ST) const;
+    // The text before the first =, untrimmed.
+    std::string IniLineGetKey(const std::string& ST) const;
+    // The text between the first and the second =.
+    std::string IniLineGetValue(const std::string& ST) const;
+
+    // --- State kept for the typed checks (lstring_checks.cpp); new operations go above ---
+private:
+    mutable std::unique_ptr<TReferenceTables, TReferenceTablesDeleter> fReferenceTables;
 };
 
 extern TStringManager SM;
