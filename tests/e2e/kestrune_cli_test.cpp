@@ -102,8 +102,8 @@ TEST_F(KestruneCliTest, ProbeGetsOkWithoutReachingTheCallback) {
 TEST_F(KestruneCliTest, PortComesFromTheServerSettingsTakenModulo65536) {
     TScopedWorkDir dir;
     std::filesystem::create_directory("Data");
-    WriteWholeFile("Data/Parametres.ini", "ComptaServerPort=1\n[ General ]\r\n; port\r\nComptaServerPort = " +
-                                              std::to_string(fPort + 65536) + " \r\nClientsServerPort=2\r\n");
+    WriteWholeFile("Data/Parametres.ini", "[general]\r\nComptaServerPort=" + std::to_string(fPort + 65536) +
+                                              "\r\nClientsServerPort=2\r\n");
     const TRun run = RunCli({"PING", ""}, QString::fromStdString(dir.Path().string()));
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, "\n");

@@ -1,11 +1,10 @@
 #include "cli_options.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
-#include <fstream>
 
 #include "lcommunicator_framing.h"
+#include "lfile_lines.h"
+#include "lini_manager_unit.h"
 
 const char* const CliUsage =
     "usage: kestrune_cli [--host H] [--port P] [--timeout S] COMMAND [MESSAGE]\n"
@@ -37,20 +36,6 @@ std::optional<double> ParseSeconds(const std::string& Text) {
         return std::nullopt;
     }
     return value;
-}
-
-std::string TrimBlanks(const std::string& Text) {
-    const size_t first = Text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    return Text.substr(first, Text.find_last_not_of(' ') - first + 1);
-}
-
-std::string Lower(std::string Text) {
-    std::transform(Text.begin(), Text.end(), Text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return Text;
 }
 
 } // namespace
@@ -111,39 +96,12 @@ TCliParse ParseCliOptions(const std::vector<std::string>& Args) {
 }
 
 std::optional<uint16_t> ReadComptaServerPort(const std::string& FileName) {
-    std::ifstream file(FileName, std::ios::binary);
-    if (!file) {
+    if (!FileExists(FileName)) {
         return std::nullopt;
     }
-    bool inGeneral = false;
-    std::optional<int64_t> port;
-    for (std::string line; std::getline(file, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        const std::string trimmed = TrimBlanks(line);
-        if (trimmed.starts_with('[') && trimmed.ends_with(']')) {
-            const std::string name = trimmed.substr(1, trimmed.find(']') - 1);
-            inGeneral = Lower(TrimBlanks(name)) == "general";
-            continue;
-        }
-        if (!inGeneral || trimmed.starts_with(';') || trimmed.starts_with('\'')) {
-            continue;
-        }
-        const size_t equal = line.find('=');
-        if (equal == std::string::npos || TrimBlanks(line.substr(0, equal)) != "ComptaServerPort") {
-            continue;
-        }
-        const size_t valueEnd = line.find('=', equal + 1);
-        const std::string value = TrimBlanks(
-            line.substr(equal + 1, valueEnd == std::string::npos ? valueEnd : valueEnd - equal - 1));
-        // An empty value is no value: an earlier one stands.
-        if (!value.empty()) {
-            port = WholeNumber(value);
-        }
-    }
-    if (!port) {
+    const TIniManager settings(FileName);
+    if (settings.Get("general", "ComptaServerPort").empty()) {
         return std::nullopt;
     }
-    return static_cast<uint16_t>(((*port % 65536) + 65536) % 65536);
+    return PortSetting(settings, "general", "ComptaServerPort");
 }
