@@ -1,5 +1,9 @@
 #include "lcommunicator_framing.h"
 
+#include <charconv>
+
+#include "lstring_manager_unit.h"
+
 #include "ltrace_unit.h"
 
 namespace {
@@ -43,25 +47,12 @@ bool IsChunk(const std::string& Datagram) {
 }
 
 std::optional<int64_t> WholeNumber(const std::string& Text) {
-    if (Text.empty() || Text.size() > 18) {
-        return std::nullopt;
-    }
-    if (Text == "0") {
-        return 0;
-    }
-    const bool negative = Text[0] == '-';
-    const size_t first = negative ? 1 : 0;
-    if (first >= Text.size() || Text[first] < '1' || Text[first] > '9') {
+    if (!SM.IsAInteger(Text)) {
         return std::nullopt;
     }
     int64_t value = 0;
-    for (size_t i = first; i < Text.size(); ++i) {
-        if (Text[i] < '0' || Text[i] > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (Text[i] - '0');
-    }
-    return negative ? -value : value;
+    std::from_chars(Text.data(), Text.data() + Text.size(), value);
+    return value;
 }
 
 TChunk ReadChunk(const std::string& Datagram) {

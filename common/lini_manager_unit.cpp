@@ -114,3 +114,7 @@ int32_t TIniManager::GetInt(const std::string& TheSection, const std::string& Th
     M.Error("Ini_Manager_Unit:TIniManager:GetInt:Can't Find " + TheSection + " " + TheKey);
     return 0;
 }
+
+uint16_t PortSetting(const TIniManager& Settings, const std::string& TheSection, const std::string& TheKey) {
+    return static_cast<uint16_t>(Settings.GetInt(TheSection, TheKey) & 0xFFFF);
+}

@@ -42,3 +42,6 @@ public:
 private:
     TMyList<TIniSection> fSectionList{"fSectionList"};
 };
+
+// A port setting: the integer taken modulo 65536, as the settings files have always been read.
+uint16_t PortSetting(const TIniManager& Settings, const std::string& TheSection, const std::string& TheKey);

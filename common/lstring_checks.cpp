@@ -70,7 +70,9 @@ struct TReferenceTables {
     }
 };
 
-void TReferenceTablesDeleter::operator()(TReferenceTables* Tables) const { delete Tables; }
+void TReferenceTablesDeleter::operator()(TReferenceTables* Tables) const {
+    delete Tables;
+}
 
 bool TStringManager::IsAClientNumber(const std::string& ST) const {
     return CheckType(ST, tsClientCode);

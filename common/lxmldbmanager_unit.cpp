@@ -271,9 +271,12 @@ std::string TXMLDBManager::Put(pugi::xml_node FromNode, const std::string& APath
     if (foundField && (status != psFieldAttributeValue || foundValue)) {
         return result;
     }
-    if (!IsXMLName(step.SearchedField) ||
-        (status == psFieldAttributeValue && !IsXMLName(step.SearchedAttribute))) {
-        M.Warning("TXMLDBManager.PUT: nom XML invalide :", APath);
+    const std::string* invalidName = !IsXMLName(step.SearchedField) ? &step.SearchedField
+                                     : status == psFieldAttributeValue && !IsXMLName(step.SearchedAttribute)
+                                         ? &step.SearchedAttribute
+                                         : nullptr;
+    if (invalidName) {
+        M.Warning("TXMLDBManager.PUT: nom XML invalide :", "[" + *invalidName + "]");
         return result;
     }
     pugi::xml_node created = FromNode.append_child(step.SearchedField.c_str());

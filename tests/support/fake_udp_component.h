@@ -1,25 +1,11 @@
 #pragma once
 // A scripted UDP component: the test delivers datagrams from chosen senders and reads what the
 // communicator sent, to whom, in order. No socket and no event loop are involved.
-#include <QCoreApplication>
 #include <string>
 #include <vector>
 
 #include "ludp_component.h"
-
-// The communicators own Qt timers, which need an application object to exist; none of them
-// fires, since no test runs the event loop: the tests call the tick handlers themselves.
-// Declared as a fixture's first member, so that it comes before any communicator.
-struct TQtApplicationForTests {
-    TQtApplicationForTests() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "kestrune_tests";
-            static char* argv[] = {name, nullptr};
-            static QCoreApplication application(argc, argv);
-        }
-    }
-};
+#include "support/qt_application.h"
 
 class TFakeUdpComponent : public TUdpComponent {
 public:

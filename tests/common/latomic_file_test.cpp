@@ -1,0 +1,51 @@
+#include "latomic_file.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/scoped_work_dir.h"
+
+namespace fs = std::filesystem;
+
+TEST(WriteFileAtomically, WritesANewFileAndReplacesAnOldOneWholeKeepingItsPermissions) {
+    TScopedWorkDir dir;
+    std::string cause;
+    ASSERT_TRUE(WriteFileAtomically("f.txt", "first\n", cause)) << cause;
+    EXPECT_EQ(ReadWholeFile("f.txt"), "first\n");
+
+    fs::permissions("f.txt", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(WriteFileAtomically("f.txt", "second", cause)) << cause;
+    EXPECT_EQ(ReadWholeFile("f.txt"), "second");
+    EXPECT_EQ(fs::status("f.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1); // no temporary left
+}
+
+TEST(WriteFileAtomically, AnInterruptionBeforeTheRenameLeavesTheTargetUntouched) {
+    TScopedWorkDir dir;
+    WriteWholeFile("f.txt", "old");
+    std::string seen;
+    SetBeforeReplaceHook([&](const std::string& TempFileName) {
+        seen = ReadWholeFile(TempFileName);
+        return false;
+    });
+    std::string cause;
+    EXPECT_FALSE(WriteFileAtomically("f.txt", "new", cause));
+    SetBeforeReplaceHook(nullptr);
+    EXPECT_EQ(cause, "ecriture interrompue avant le remplacement de f.txt");
+    EXPECT_EQ(seen, "new"); // the new text was complete on disk before the rename
+    EXPECT_EQ(ReadWholeFile("f.txt"), "old");
+}
+
+TEST(WriteFileAtomically, ReportsTheFailedStepWithTheSystemsReason) {
+    TScopedWorkDir dir;
+    WriteWholeFile("plain", "");
+    std::string cause;
+    EXPECT_FALSE(WriteFileAtomically("plain/f.txt", "x", cause));
+    EXPECT_EQ(cause, "creation de plain/f.txt.tmp : Not a directory");
+
+    fs::create_directory("target");
+    EXPECT_FALSE(WriteFileAtomically("target", "x", cause)); // a folder cannot be replaced by a file
+    EXPECT_EQ(cause, "remplacement de target : Is a directory");
+    EXPECT_FALSE(fs::exists("target.tmp"));
+}

@@ -1,0 +1,163 @@
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "latomic_file.h"
+#include "support/ledger_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using LedgerFormat = TLedgerTest;
+using LedgerCreate = TLedgerTest;
+using LedgerSave = TLedgerTest;
+
+// Makes every atomic write stop just before the rename, as a crash there would, for one scope.
+class TInterruptBeforeReplace {
+public:
+    TInterruptBeforeReplace() {
+        SetBeforeReplaceHook([](const std::string&) { return false; });
+    }
+    ~TInterruptBeforeReplace() { SetBeforeReplaceHook(nullptr); }
+};
+
+} // namespace
+
+TEST_F(LedgerFormat, LoadingAndSavingGivesTheSameBytes) {
+    for (const std::string& text : {FixtureLedger, EmptyLedger}) {
+        Open(text);
+        EXPECT_EQ(SavedText(), text);
+    }
+}
+
+TEST_F(LedgerFormat, ValuesAreStoredPlainAndEscapedOnlyByTheWriter) {
+    TXMLDBManager& db = Open(EmptyLedger);
+    db.Put("clients.client-code=A&\"<>\\.b.code=x");
+    db.Put("clients.client-code=A&\"<>\\.b.notes_publiques=1 < 2 & \"3\" > 0\\. fin\r\n\tsuite");
+    db.Put("clients.client-code=A&\"<>\\.b.blanc= ");
+    db.Put("clients.client-code=A&\"<>\\.b.marges=  x  ");
+    const std::string written = R"(<?xml version="1.0" encoding="utf-8"?>
+<ledger>
+  <clients>
+    <client code="A&amp;&quot;&lt;&gt;.b">
+      <code>x</code>
+      <notes_publiques>1 &lt; 2 &amp; "3" &gt; 0. fin&#13;
+	suite</notes_publiques>
+      <blanc>&#32;</blanc>
+      <marges>  x  </marges>
+    </client>
+  </clients>
+</ledger>
+)";
+    EXPECT_EQ(SavedText(), written);
+
+    // Read back, the tree is the same: the same values, and the same file once saved again.
+    TXMLDBManager& reread = Open(written);
+    EXPECT_EQ(reread.Get("clients.client-code=A&\"<>\\.b.notes_publiques"),
+              "1 < 2 & \"3\" > 0. fin\r\n\tsuite");
+    EXPECT_EQ(reread.Get("clients.client-code=A&\"<>\\.b.blanc"), " ");
+    EXPECT_EQ(reread.Get("clients.client-code=A&\"<>\\.b.marges"), "  x  ");
+    EXPECT_EQ(SavedText(), written);
+}
+
+TEST_F(LedgerFormat, AttributeValuesKeepTheirLineBreaksAndTabs) {
+    TXMLDBManager& db = Open(EmptyLedger);
+    db.Put("clients.client-code=a\r\nb\tc.code=1");
+    const std::string written = SavedText();
+    EXPECT_NE(written.find("<client code=\"a&#13;&#10;b&#9;c\">"), std::string::npos);
+    EXPECT_EQ(Open(written).Get("clients.client-code=a\r\nb\tc.code"), "1");
+}
+
+TEST_F(LedgerCreate, FailsOnAFileItCannotReadAndNeverWritesOverIt) {
+    const struct {
+        const char* Name;
+        const char* Content; // null: no file
+        const char* Message;
+    } cases[] = {
+        {"missing", nullptr, "TXMLDBManager.Create: Data/Paiements.xml : No such file or directory"},
+        {"empty", "",
+         "TXMLDBManager.Create: Data/Paiements.xml : ligne 1, colonne 1 : No document element found"},
+        {"cut short", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ledger>\n  <clients>\n    <cli",
+         "TXMLDBManager.Create: Data/Paiements.xml : ligne 4, colonne 8 : Error parsing start element tag"},
+        {"mismatched tags", "<ledger>\n  <clients>\n</ledger>\n",
+         "TXMLDBManager.Create: Data/Paiements.xml : ligne 3, colonne 3 : Start-end tags mismatch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove(LedgerFile);
+        if (c.Content) {
+            WriteWholeFile(LedgerFile, c.Content);
+        }
+        try {
+            TXMLDBManager db(LedgerFile);
+            ADD_FAILURE() << "no error";
+        } catch (const EXMLDBReadError& error) {
+            EXPECT_EQ(std::string(error.what()), c.Message);
+        }
+        EXPECT_EQ(fs::exists(LedgerFile), c.Content != nullptr);
+        if (c.Content) {
+            EXPECT_EQ(ReadWholeFile(LedgerFile), c.Content);
+        }
+        EXPECT_FALSE(fs::exists(LedgerFile + ".tmp"));
+    }
+}
+
+TEST_F(LedgerSave, TheStoreSavesWhenItEnds) {
+    Open().Put("clients.client-code=0123.notes_publiques=fin");
+    fDB.reset();
+    EXPECT_EQ(TXMLDBManager(LedgerFile).Get("clients.client-code=0123.notes_publiques"), "fin");
+}
+
+TEST_F(LedgerSave, ASaveInterruptedBeforeTheRenameLeavesThePreviousFileWhole) {
+    TXMLDBManager& db = Open();
+    db.Put("clients.client-code=0123.notes_publiques=nouvelle");
+    {
+        TInterruptBeforeReplace crash;
+        EXPECT_FALSE(db.Save());
+    }
+    // the previous file is there, whole (it was read above); the new text waits beside it
+    EXPECT_EQ(ReadWholeFile(LedgerFile), FixtureLedger);
+    EXPECT_TRUE(fs::exists(LedgerFile + ".tmp"));
+    // the next save goes through, over the temporary file left behind
+    EXPECT_TRUE(db.Save());
+    EXPECT_FALSE(fs::exists(LedgerFile + ".tmp"));
+    EXPECT_EQ(TXMLDBManager(LedgerFile).Get("clients.client-code=0123.notes_publiques"), "nouvelle");
+}
+
+TEST_F(LedgerSave, ASaveThatCannotWriteReportsTheCauseKeepsTheFileAndTriesAgainNextTime) {
+    const struct {
+        const char* Name;
+        std::function<void()> Block;
+        std::function<void()> Unblock;
+        const char* Kept; // where the previous ledger then is
+        const char* Cause;
+    } cases[] = {
+        {"folder replaced by a file",
+         [] {
+             fs::rename("Data", "Data.kept");
+             WriteWholeFile("Data", "");
+         },
+         [] {
+             fs::remove("Data");
+             fs::rename("Data.kept", "Data");
+         },
+         "Data.kept/Paiements.xml", "creation de Data/Paiements.xml.tmp : Not a directory"},
+        {"temporary name taken by a folder", [] { fs::create_directories("Data/Paiements.xml.tmp/x"); },
+         [] { fs::remove_all("Data/Paiements.xml.tmp"); }, "Data/Paiements.xml",
+         "creation de Data/Paiements.xml.tmp : Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXMLDBManager& db = Open();
+        fMessages.Clear();
+        db.Put("clients.client-code=0123.notes_publiques=nouvelle");
+        c.Block();
+        EXPECT_FALSE(db.Save());
+        EXPECT_EQ(fMessages.Shown(), std::vector<std::string>{std::string("Error:TXMLDBManager.Save: ") +
+                                                              LedgerFile + " non enregistre : " + c.Cause});
+        EXPECT_EQ(ReadWholeFile(c.Kept), FixtureLedger);
+        c.Unblock();
+        EXPECT_TRUE(db.Save());
+        EXPECT_EQ(TXMLDBManager(LedgerFile).Get("clients.client-code=0123.notes_publiques"), "nouvelle");
+    }
+}
