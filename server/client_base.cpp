@@ -20,7 +20,9 @@ constexpr int DataSociete = 1;
 constexpr int DataVille = 3;
 constexpr int DataPays = 4;
 
-bool RowLess(const std::string& A, const std::string& B) { return strcasecmp(A.c_str(), B.c_str()) < 0; }
+bool RowLess(const std::string& A, const std::string& B) {
+    return strcasecmp(A.c_str(), B.c_str()) < 0;
+}
 
 } // namespace
 
@@ -47,7 +49,8 @@ void TClientBase::onReceiveClients(const std::string& TheID, const std::string& 
 void TClientBase::StoreClientsDatas(const std::string& TheDatas) {
     const int count = SM.FieldCount(TheDatas, ';');
     if (count % FieldsPerClient != 0) {
-        M.Error("TKestrune_Form.StoreClientsDatas: bad number of client datas", count, "must be multiple of 8");
+        M.Error("TKestrune_Form.StoreClientsDatas: bad number of client datas", count,
+                "must be multiple of 8");
     } else {
         fClientsData = std::make_unique<TListOfPairOfStrings>("");
         std::vector<std::string> fields;

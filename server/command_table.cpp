@@ -7,8 +7,12 @@
 
 namespace {
 
-bool IsClientNumber(const std::string& TheMsg) { return SM.IsAClientNumber(TheMsg); }
-bool FirstFieldIsClientNumber(const std::string& TheMsg) { return SM.IsAClientNumber(SM.GetField(TheMsg, 1, ';')); }
+bool IsClientNumber(const std::string& TheMsg) {
+    return SM.IsAClientNumber(TheMsg);
+}
+bool FirstFieldIsClientNumber(const std::string& TheMsg) {
+    return SM.IsAClientNumber(SM.GetField(TheMsg, 1, ';'));
+}
 
 std::string DetteClient(const TCommandParts& Parts, const std::string& Client) {
     const TListOfPairOfStrings& scores = Parts.Clients.ScoresClients();
@@ -24,7 +28,8 @@ std::string DetteClient(const TCommandParts& Parts, const std::string& Client) {
 
 std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
     return {
-        {"GRILLECLIENTS", nullptr, [Parts](const std::string&) { return Parts.Clients.BuildGrilleClients(); }},
+        {"GRILLECLIENTS", nullptr,
+         [Parts](const std::string&) { return Parts.Clients.BuildGrilleClients(); }},
         {"UPDATEGRILLECLIENTS", IsClientNumber,
          [Parts](const std::string& C) { return Parts.Clients.UpdateClientGrid(C); }},
         {"GETNOTECLIENT", IsClientNumber,

@@ -52,7 +52,7 @@ int RunHeadless(int argc, char** argv) {
         return ReportStartupFailure(trace, error.what());
     }
     Trace_Form = &trace;
-    TTerminationSignals signals(&app, [&] {
+    TTerminationSignals termination(&app, [&] {
         form.FormClose();
         app.quit();
     });
@@ -67,7 +67,8 @@ int RunWithWindows(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     TTrace_Form trace;
     TKestrune_Form form;
-    M.SetNotifier([](const std::string& Kind, const std::string& Text) { ShowWithoutHolding(nullptr, Kind, Text); });
+    M.SetNotifier(
+        [](const std::string& Kind, const std::string& Text) { ShowWithoutHolding(nullptr, Kind, Text); });
     try {
         form.FormCreate();
     } catch (const EStartupError& error) {
@@ -92,7 +93,7 @@ int RunWithWindows(int argc, char** argv) {
     traceWindow.move(window.x() + window.width() + 10, window.y());
     traceWindow.show();
     // Closing the main window ends the program, like an interrupt does.
-    TTerminationSignals signals(&app, [&] { window.close(); });
+    TTerminationSignals termination(&app, [&] { window.close(); });
     const int code = QApplication::exec();
     Trace_Form = nullptr;
     M.SetNotifier(nullptr);

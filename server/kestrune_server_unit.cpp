@@ -6,6 +6,7 @@
 #include "ldebug_unit.h"
 #include "ledger/client_notes.h"
 #include "ledger/debts.h"
+#include "lformat_unit.h"
 #include "lini_manager_unit.h"
 #include "ludp_component.h"
 #include "lxmldbmanager_unit.h"
@@ -14,11 +15,6 @@
 namespace {
 
 const char* const SettingsSection = "general";
-
-// Ports are taken modulo 65536, as the settings have always been read.
-uint16_t PortSetting(const TIniManager& Settings, const std::string& Key) {
-    return static_cast<uint16_t>(Settings.GetInt(SettingsSection, Key) & 0xFFFF);
-}
 
 } // namespace
 
@@ -44,13 +40,14 @@ void TKestrune_Form::FormCreate() {
 
     fDebts = std::make_unique<TDebts>(*PaiementsXMLDBMgr);
     fNotes = std::make_unique<TClientNotes>(*PaiementsXMLDBMgr);
-    fClients = std::make_unique<TClientBase>(*PaiementsXMLDBMgr, *fDebts, Console, [this] { RequestClientBase(); });
+    fClients =
+        std::make_unique<TClientBase>(*PaiementsXMLDBMgr, *fDebts, Console, [this] { RequestClientBase(); });
     fDispatcher = std::make_unique<TRequestDispatcher>(*PaiementsXMLDBMgr, Console,
                                                        BuildCommandTable({*fClients, *fDebts, *fNotes}));
 
     Kestrune_UDP = fMakeUdp();
     KestruneComm = std::make_unique<TServerCommunicator>(
-        *Kestrune_UDP, PortSetting(*fSettings, "ComptaServerPort"),
+        *Kestrune_UDP, PortSetting(*fSettings, SettingsSection, "ComptaServerPort"),
         [this](const std::string& Id, const std::string& Msg, const std::string& Ip) {
             return onReceiveKestrune(Id, Msg, Ip);
         });
@@ -58,7 +55,7 @@ void TKestrune_Form::FormCreate() {
     Clients_UDP = fMakeUdp();
     ClientsComm = std::make_unique<TClientCommunicator>(
         *Clients_UDP, fSettings->Get(SettingsSection, "ClientsServerIP"),
-        PortSetting(*fSettings, "ClientsServerPort"),
+        PortSetting(*fSettings, SettingsSection, "ClientsServerPort"),
         [this](const std::string& Id, const std::string& Msg) { onReceiveClients(Id, Msg); }, "");
     RequestClientBase();
 
@@ -74,7 +71,9 @@ void TKestrune_Form::FormClose() {
     }
 }
 
-void TKestrune_Form::Timer1Timer() { PaiementsXMLDBMgr->Save(); }
+void TKestrune_Form::Timer1Timer() {
+    PaiementsXMLDBMgr->Save();
+}
 
 void TKestrune_Form::Button5Click() {
     Console.RichMemo1.push_back("TEST");

@@ -29,7 +29,8 @@ double TDebts::ResteDuSurFacture(const std::string& AFactNum) const {
 
 double TDebts::DetteClient(const std::string& ClientCode) const {
     double total = 0;
-    for (const std::string& facture : LedgerFields(fStore.Get(ClientPath(ClientCode) + ".factures.facture.code", -1))) {
+    for (const std::string& facture :
+         LedgerFields(fStore.Get(ClientPath(ClientCode) + ".factures.facture.code", -1))) {
         if (fStore.Get(FacturePath(ClientCode, facture) + ".status_comptable", -1) != "paye") {
             total += ResteDuSurFacture(facture);
         }

@@ -2,15 +2,20 @@
 
 #include "lstring_manager_unit.h"
 
-std::string EscapedKey(const std::string& Key) { return SM.EscapeChars(Key, ".-="); }
+std::string EscapedKey(const std::string& Key) {
+    return SM.EscapeChars(Key, ".-=");
+}
 
-std::string ClientPath(const std::string& ClientCode) { return "clients.client-code=" + EscapedKey(ClientCode); }
+std::string ClientPath(const std::string& ClientCode) {
+    return "clients.client-code=" + EscapedKey(ClientCode);
+}
 
 std::string FacturePath(const std::string& ClientCode, const std::string& FactNum) {
     return ClientPath(ClientCode) + ".factures.facture-code=" + EscapedKey(FactNum);
 }
 
-std::string PaiementPath(const std::string& ClientCode, const std::string& FactNum, const std::string& Index) {
+std::string PaiementPath(const std::string& ClientCode, const std::string& FactNum,
+                         const std::string& Index) {
     return FacturePath(ClientCode, FactNum) + ".paiements.paiement-index=" + EscapedKey(Index);
 }
 

@@ -65,7 +65,9 @@ TMainWindow::TMainWindow(TKestruneConsole& Console, TMainWindowActions Actions)
     Refresh();
 }
 
-TMainWindow::~TMainWindow() { fConsole.OnChange = nullptr; }
+TMainWindow::~TMainWindow() {
+    fConsole.OnChange = nullptr;
+}
 
 QPushButton* TMainWindow::AddButton(const char* Name, const char* Caption, QRect Place,
                                     const std::function<void()>& Click) {

@@ -1,7 +1,7 @@
 #pragma once
 // The operator's main window: shows the console data and forwards the clicks. Nothing else.
-#include <QWidget>
 #include "deferred_refresh.h"
+#include <QWidget>
 #include <functional>
 
 #include "kestrune_console.h"

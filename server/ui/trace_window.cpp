@@ -37,7 +37,9 @@ TTraceWindow::TTraceWindow(TTrace_Form& Trace) : fTrace(Trace) {
     Refresh();
 }
 
-TTraceWindow::~TTraceWindow() { fTrace.OnChange = nullptr; }
+TTraceWindow::~TTraceWindow() {
+    fTrace.OnChange = nullptr;
+}
 
 void TTraceWindow::Refresh() {
     for (size_t i = 0; i < fLabels.size(); ++i) {

@@ -1,7 +1,7 @@
 #pragma once
 // The trace window: shows the messenger's memo and follow labels; closing it only hides it.
-#include <QWidget>
 #include "deferred_refresh.h"
+#include <QWidget>
 #include <array>
 
 #include "ltrace_unit.h"
