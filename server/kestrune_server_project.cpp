@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "kestrune_server_unit.h"
+#include "ltermination_signals.h"
 #include "ltrace_unit.h"
 #include "main_window.h"
-#include "termination_signals.h"
 #include "trace_window.h"
 #include "ui_text.h"
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "lcommand_line.h"
 #include "lcommunicator_framing.h"
 #include "lfile_lines.h"
 #include "lini_manager_unit.h"
@@ -17,16 +18,6 @@ const char* const CliUsage =
     "Exit: 0 reply received, 1 no reply in time, 2 wrong usage, 3 socket not usable.\n";
 
 namespace {
-
-std::optional<uint16_t> ParsePort(const std::string& Text) {
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
-    if (Text.empty() || error != std::errc() || end != Text.data() + Text.size() || value < 1 ||
-        value > 65535) {
-        return std::nullopt;
-    }
-    return static_cast<uint16_t>(value);
-}
 
 std::optional<double> ParseSeconds(const std::string& Text) {
     double value = 0;
@@ -54,7 +45,7 @@ TCliParse ParseCliOptions(const std::vector<std::string>& Args) {
         if (arg == "--host") {
             options.Host = Args[++i];
         } else if (arg == "--port") {
-            options.Port = ParsePort(Args[++i]);
+            options.Port = PortOption(Args[++i]);
             if (!options.Port) {
                 parse.Error = "--port takes a port from 1 to 65535, not " + Args[i];
                 return parse;

@@ -1,6 +1,7 @@
 #pragma once
-// SIGTERM and SIGINT turned into a call on the event loop's thread, so that a headless server
-// stops the way closing the window stops it: final save, then a clean exit.
+// SIGTERM and SIGINT turned into a call on the event loop's thread, so that a program without a
+// window stops the way closing a window stops it: its own clean-up, then a normal exit.
+// One instance at a time: the handlers are process-wide.
 #include <QObject>
 #include <functional>
 

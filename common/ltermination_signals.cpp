@@ -1,4 +1,4 @@
-#include "termination_signals.h"
+#include "ltermination_signals.h"
 
 #include <QSocketNotifier>
 #include <csignal>
