@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+#include <QUdpSocket>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "lcommunicator_unit.h"
+#include "support/qt_application.h"
+#include "support/scoped_work_dir.h"
+
+namespace {
+
+// Every wait on the programs is bounded by this, so that a lost datagram or a hung program fails a
+// test instead of holding it; generous, for a loaded machine and a sanitizer build.
+constexpr int ProgramDeadlineMs = 30000;
+
+// Two clients with invoices that the base knows, and one (0009) that it does not know.
+const std::string Ledger = R"(<?xml version="1.0" encoding="utf-8"?>
+<ledger>
+  <clients>
+    <client code="0001">
+      <code>0001</code>
+      <factures>
+        <facture code="FA00001">
+          <code>FA00001</code>
+          <status_comptable>partiel</status_comptable>
+          <date>05/03/2019</date>
+          <societe>PHARMACIE DU CENTRE</societe>
+          <montant_ttc>1250.40</montant_ttc>
+          <paiements>
+            <paiement index="1">
+              <index>1</index>
+              <date>20/04/2019</date>
+              <montant>500</montant>
+              <note>virement</note>
+            </paiement>
+          </paiements>
+        </facture>
+      </factures>
+      <notes_publiques>relancer en mai</notes_publiques>
+    </client>
+    <client code="0002">
+      <code>0002</code>
+      <factures>
+        <facture code="FA00002">
+          <code>FA00002</code>
+          <status_comptable>paye</status_comptable>
+          <date>10/01/2019</date>
+          <societe>PHARMACIE DE LA GARE</societe>
+          <montant_ttc>300</montant_ttc>
+          <paiements>
+            <paiement index="1">
+              <index>1</index>
+              <date>01/02/2019</date>
+              <montant>300</montant>
+              <note>cheque</note>
+            </paiement>
+          </paiements>
+        </facture>
+      </factures>
+    </client>
+    <client code="0009">
+      <code>0009</code>
+      <factures>
+        <facture code="FA00009">
+          <code>FA00009</code>
+          <status_comptable>due</status_comptable>
+          <date>10/01/2019</date>
+          <montant_ttc>90</montant_ttc>
+        </facture>
+      </factures>
+    </client>
+  </clients>
+</ledger>
+)";
+
+// The client file: the two ledger clients, one client without invoices, and enough more clients
+// without invoices that the base leaves the clients server in several chunks.
+std::string ClientFile() {
+    std::string file =
+        "Code;Societe;Adresse;Ville;Pays;Telephone1;Telephone2;Email\n"
+        "0001;PHARMACIE DU CENTRE;BP 1205 AKWA;DOUALA;CAMEROUN;+237 1;+237 2;centre@example.cm\n"
+        "0002;PHARMACIE DE LA GARE;RUE 11;DAKAR;SENEGAL;+221 1;;\n"
+        "0003;PHARMACIE SANS FACTURE;RUE 12;LOME;TOGO;;;\n";
+    for (int client = 5000; client < 5250; ++client) {
+        file +=
+            std::to_string(client) + ";PHARMACIE NUMERO " + std::to_string(client) +
+            ";ZONE INDUSTRIELLE, ENTREE NORD, DEUXIEME RUE A GAUCHE APRES LE MARCHE;LOME;TOGO;+228 00 00 00 "
+            "00;;contact@example.tg\n";
+    }
+    return file;
+}
+
+// A loopback port that nothing uses at this moment.
+uint16_t FreeUdpPort() {
+    QUdpSocket probe;
+    probe.bind(QHostAddress::AnyIPv4, 0, QAbstractSocket::DontShareAddress);
+    return probe.localPort();
+}
+
+// Sends the bare probe until "ok" comes back: the program listens.
+bool AnswersProbe(uint16_t Port) {
+    QUdpSocket socket;
+    socket.bind(QHostAddress::LocalHost, 0);
+    const QDeadlineTimer deadline(ProgramDeadlineMs);
+    while (!deadline.hasExpired()) {
+        socket.writeDatagram(ProbeRequest, QHostAddress::LocalHost, Port);
+        while (socket.waitForReadyRead(200)) {
+            while (socket.hasPendingDatagrams()) {
+                if (socket.receiveDatagram().data() == ProbeReply) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// Waits for the program's end; its exit code, or nothing when it crashed or is still running.
+std::optional<int> ExitCodeOf(QProcess& Program) {
+    if (!Program.waitForFinished(ProgramDeadlineMs) || Program.exitStatus() != QProcess::NormalExit) {
+        return std::nullopt;
+    }
+    return Program.exitCode();
+}
+
+std::string Text(const QByteArray& Bytes) {
+    return std::string(Bytes.constData(), static_cast<size_t>(Bytes.size()));
+}
+
+// A fresh working folder holding the server's Data/ (the shipped reference tables, the ledger
+// above, settings with free ports) and the client file, with both programs started in it: first
+// the clients server, so that the base request sent at the server's start-up finds it listening.
+class KestruneServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy(std::filesystem::path(KESTRUNE_SOURCE_DIR) / "Data", "Data");
+        WriteWholeFile("Data/Paiements.xml", Ledger);
+        WriteWholeFile("clients.db", ClientFile());
+        fComptaPort = FreeUdpPort();
+        do {
+            fClientsPort = FreeUdpPort();
+        } while (fClientsPort == fComptaPort);
+        WriteWholeFile("Data/Parametres.ini", "[general]\nComptaServerPort=" + std::to_string(fComptaPort) +
+                                                  "\nClientsServerIP=127.0.0.1\nClientsServerPort=" +
+                                                  std::to_string(fClientsPort) + "\n");
+
+        Start(fClientsServer, KESTRUNE_CLIENTS_SERVER_PATH,
+              {"--port", QString::number(fClientsPort), "--file", "clients.db"});
+        ASSERT_TRUE(AnswersProbe(fClientsPort)) << Text(fClientsServer.readAllStandardError());
+        Start(fServer, KESTRUNE_SERVER_PATH, {"--headless"});
+        ASSERT_TRUE(AnswersProbe(fComptaPort)) << Text(fServer.readAllStandardError());
+
+        fClient = std::make_unique<TClientCommunicator>(
+            fSocket, "127.0.0.1", fComptaPort,
+            [this](const std::string& TheId, const std::string& TheMsg) {
+                fReplies.push_back({TheId, TheMsg});
+            },
+            "");
+    }
+
+    void TearDown() override {
+        fClient.reset();
+        for (QProcess* program : {&fServer, &fClientsServer}) {
+            if (program->state() != QProcess::NotRunning) {
+                program->kill();
+                program->waitForFinished(ProgramDeadlineMs);
+            }
+        }
+    }
+
+    void Start(QProcess& Program, const char* Path, const QStringList& Args) {
+        Program.setWorkingDirectory(QString::fromStdString(fDir.Path().string()));
+        Program.start(Path, Args);
+        ASSERT_TRUE(Program.waitForStarted(ProgramDeadlineMs)) << Path;
+    }
+
+    // One request as a workstation sends it; the message of the reply under the same id, or
+    // nothing when none came in time.
+    std::optional<std::string> Request(const std::string& Command, const std::string& Message = "") {
+        fReplies.clear();
+        fClient->SendWithLengthManagement(Message, Command);
+        const QDeadlineTimer deadline(ProgramDeadlineMs);
+        while (!deadline.hasExpired()) {
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+            for (const auto& [id, message] : fReplies) {
+                if (id == Command) {
+                    return message;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The client grid, once the server has received the client base: it is asked for at start-up
+    // and arrives in chunks, so the first grids may still be empty.
+    std::optional<std::string> ClientGridOnceTheBaseArrived() {
+        const QDeadlineTimer deadline(ProgramDeadlineMs);
+        std::optional<std::string> grid;
+        while (!deadline.hasExpired() && (grid = Request("GRILLECLIENTS")) && grid->empty()) {
+            QThread::msleep(100);
+        }
+        return grid;
+    }
+
+    // SIGTERM acts as closing the window: the final save, then exit code 0.
+    void StopServerAndExpectCleanExit() {
+        fServer.terminate();
+        EXPECT_EQ(ExitCodeOf(fServer), 0) << Text(fServer.readAllStandardError());
+    }
+
+    TQtApplicationForTests fQt;
+    TScopedWorkDir fDir;
+    uint16_t fComptaPort = 0;
+    uint16_t fClientsPort = 0;
+    QProcess fClientsServer;
+    QProcess fServer;
+    TQtUdpComponent fSocket;
+    std::vector<std::pair<std::string, std::string>> fReplies;
+    std::unique_ptr<TClientCommunicator> fClient;
+};
+
+} // namespace
+
+TEST_F(KestruneServerTest, ServesGridDebtAndNotesThenSavesAndLogsOnSigterm) {
+    // Rows for the ledger clients that the base knows, with their reduced names, rounded debts,
+    // cities and countries; 0009 is not in the base and 0003 has no invoice.
+    EXPECT_EQ(ClientGridOnceTheBaseArrived(), "0001;CENTRE;750;DOUALA;CAMEROUN;0002;GARE;0;DAKAR;SENEGAL");
+
+    // An invoice of 2019 still open: score 100; everything paid: score 1.
+    EXPECT_EQ(Request("DETTECLIENT", "0001"), "0001;750;100;relancer en mai");
+    EXPECT_EQ(Request("DETTECLIENT", "0002"), "0002;0;1;");
+
+    EXPECT_EQ(Request("SETNOTECLIENT", "0002;payera en juin"), "");       // created
+    EXPECT_EQ(Request("SETNOTECLIENT", "0001;a rappeler le 3.10"), "ok"); // replaced
+    EXPECT_EQ(Request("GETNOTECLIENT", "0001"), "0001;a rappeler le 3.10");
+    EXPECT_EQ(Request("SETNOTECLIENT", "0001;"), ""); // removed
+    EXPECT_EQ(Request("GETNOTECLIENT", "0001"), "0001;");
+    EXPECT_EQ(Request("GETNOTECLIENT", "0002"), "0002;payera en juin");
+    EXPECT_EQ(Request("test"), "ok");
+
+    StopServerAndExpectCleanExit();
+    const std::string ledger = ReadWholeFile("Data/Paiements.xml");
+    EXPECT_NE(ledger.find("<notes_publiques>payera en juin</notes_publiques>\n    </client>\n    <client "
+                          "code=\"0009\">"),
+              std::string::npos)
+        << ledger;
+    EXPECT_EQ(ledger.find("relancer en mai"), std::string::npos);
+    EXPECT_EQ(ledger.find("3.10"), std::string::npos);
+
+    const std::string log = ReadWholeFile("Data/logsKestrune_Server.txt");
+    for (const char* expected :
+         {" -- ID DETTECLIENT MSG 0001\n", " -- Reponse : 0001;750;100;relancer en mai\n",
+          " -- ID SETNOTECLIENT MSG 0002;payera en juin\n", " -- Reponse : ok\n",
+          " -- Reponse : 0002;payera en juin\n", "\nTEST - "}) {
+        EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
+    }
+}
+
+TEST_F(KestruneServerTest, LongNoteTravelsInChunksBothWays) {
+    // Dots, dashes and equal signs are escaped in the ledger path and must come back as they went.
+    std::string note;
+    while (note.size() < 30000) {
+        note += "facture-" + std::to_string(note.size()) + " = solde.reporte ";
+    }
+    ASSERT_EQ(Request("SETNOTECLIENT", "0002;" + note), "");
+    EXPECT_EQ(Request("GETNOTECLIENT", "0002"), "0002;" + note);
+
+    StopServerAndExpectCleanExit();
+    EXPECT_NE(ReadWholeFile("Data/Paiements.xml").find("<notes_publiques>" + note + "</notes_publiques>"),
+              std::string::npos);
+    const std::string log = ReadWholeFile("Data/logsKestrune_Server.txt");
+    EXPECT_NE(log.find(" -- Debut de Reponse : 0002;" + note.substr(0, 195) + "\n"), std::string::npos)
+        << log;
+}
+
+// A ledger that cannot be read stops the start-up before anything listens or is written: the cause
+// on standard error and in ./trace.txt, exit code 1, the ledger as it was.
+TEST(KestruneServerStartTest, UnreadableLedgerStopsStartUp) {
+    TQtApplicationForTests qt;
+    const struct {
+        const char* Name;
+        std::optional<std::string> Ledger;
+    } cases[] = {
+        {"not well-formed", std::string("<?xml version=\"1.0\"?>\n<ledger>\n  <clients>\n</ledger>\n")},
+        {"missing", std::nullopt},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TScopedWorkDir dir;
+        std::filesystem::create_directory("Data");
+        WriteWholeFile("Data/Parametres.ini", "[general]\nComptaServerPort=" + std::to_string(FreeUdpPort()) +
+                                                  "\nClientsServerIP=127.0.0.1\nClientsServerPort=" +
+                                                  std::to_string(FreeUdpPort()) + "\n");
+        if (row.Ledger) {
+            WriteWholeFile("Data/Paiements.xml", *row.Ledger);
+        }
+        QProcess server;
+        server.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
+        server.start(KESTRUNE_SERVER_PATH, {"--headless"});
+        ASSERT_TRUE(server.waitForStarted(ProgramDeadlineMs));
+        const std::optional<int> exitCode = ExitCodeOf(server);
+        if (!exitCode) {
+            server.kill();
+            server.waitForFinished(ProgramDeadlineMs);
+        }
+        EXPECT_EQ(exitCode, 1);
+        const std::string err = Text(server.readAllStandardError());
+        EXPECT_NE(err.find("Paiements.xml"), std::string::npos) << err;
+        EXPECT_NE(ReadWholeFile("trace.txt").find("Paiements.xml"), std::string::npos);
+        if (row.Ledger) {
+            EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), *row.Ledger);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists("Data/Paiements.xml"));
+        }
+        EXPECT_FALSE(std::filesystem::exists("Data/Paiements.xml.tmp"));
+        EXPECT_FALSE(std::filesystem::exists("Data/logsKestrune_Server.txt"));
+    }
+}
