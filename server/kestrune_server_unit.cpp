@@ -8,6 +8,7 @@
 #include "ledger/debts.h"
 #include "lformat_unit.h"
 #include "lini_manager_unit.h"
+#include "ltimer.h"
 #include "ludp_component.h"
 #include "lxmldbmanager_unit.h"
 #include "request_dispatcher.h"
@@ -59,9 +60,7 @@ void TKestrune_Form::FormCreate() {
         [this](const std::string& Id, const std::string& Msg) { onReceiveClients(Id, Msg); }, "");
     RequestClientBase();
 
-    Timer1.setInterval(SaveInterval);
-    QObject::connect(&Timer1, &QTimer::timeout, [this] { Timer1Timer(); });
-    Timer1.start();
+    StartTimer(Timer1, SaveInterval, [this] { Timer1Timer(); });
 }
 
 void TKestrune_Form::FormClose() {
