@@ -6,6 +6,8 @@
 #include "ldebug_unit.h"
 #include "ledger/client_notes.h"
 #include "ledger/debts.h"
+#include "ledger/invoice_grids.h"
+#include "ledger/ledger_mutations.h"
 #include "lformat_unit.h"
 #include "lini_manager_unit.h"
 #include "ltimer.h"
@@ -43,8 +45,13 @@ void TKestrune_Form::FormCreate() {
     fNotes = std::make_unique<TClientNotes>(*PaiementsXMLDBMgr);
     fClients =
         std::make_unique<TClientBase>(*PaiementsXMLDBMgr, *fDebts, Console, [this] { RequestClientBase(); });
-    fDispatcher = std::make_unique<TRequestDispatcher>(*PaiementsXMLDBMgr, Console,
-                                                       BuildCommandTable({*fClients, *fDebts, *fNotes}));
+    fGrids = std::make_unique<TInvoiceGrids>(*PaiementsXMLDBMgr, *fDebts);
+    fMutations =
+        std::make_unique<TLedgerMutations>(*PaiementsXMLDBMgr, *fDebts, [this](const std::string& Client) {
+            fClients->UpdateClientGrid(Client);
+        });
+    fDispatcher = std::make_unique<TRequestDispatcher>(
+        *PaiementsXMLDBMgr, Console, BuildCommandTable({*fClients, *fDebts, *fNotes, *fGrids, *fMutations}));
 
     Kestrune_UDP = fMakeUdp();
     KestruneComm = std::make_unique<TServerCommunicator>(
