@@ -3,6 +3,8 @@
 #include <fstream>
 
 #include "lcommunicator_unit.h"
+#include "lfile_lines.h"
+#include "ltimer.h"
 #include "ltrace_unit.h"
 
 namespace {
@@ -10,18 +12,6 @@ namespace {
 uint32_t SteadyTickCount() {
     const auto elapsed = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-}
-
-std::vector<std::string> ReadLines(const std::string& FileName) {
-    std::vector<std::string> lines;
-    std::ifstream file(FileName, std::ios::binary);
-    for (std::string line; std::getline(file, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 } // namespace
@@ -38,14 +28,10 @@ TClientCommunicator::TClientCommunicator(TUdpComponent& aComponent, const std::s
     if (!fComponent.Connect(fIP, fPort)) {
         M.Error("error on connection");
     }
-    fConnexionTimer.setInterval(ConnexionInterval);
-    QObject::connect(&fConnexionTimer, &QTimer::timeout, [this] { CheckConnexion(); });
-    fConnexionTimer.start();
-    fSendTimer.setInterval(SendInterval);
-    QObject::connect(&fSendTimer, &QTimer::timeout, [this] { ClientOnTimer(); });
-    fSendTimer.start();
+    StartTimer(fConnexionTimer, ConnexionInterval, [this] { CheckConnexion(); });
+    StartTimer(fSendTimer, SendInterval, [this] { ClientOnTimer(); });
     if (!fRequestTimesFileName.empty()) {
-        fRequestTimes = ReadLines(fRequestTimesFileName);
+        fRequestTimes = ReadFileLines(fRequestTimesFileName);
     }
     std::sort(fRequestTimes.begin(), fRequestTimes.end());
 }

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "lcommunicator_unit.h"
+#include "ltimer.h"
 #include "ltrace_unit.h"
 
 namespace {
@@ -19,12 +20,8 @@ TServerCommunicator::TServerCommunicator(TUdpComponent& aComponent, uint16_t aPo
     : fOnReceiveCallback(std::move(onReceiveCallback)), fComponent(aComponent), fPort(aPort) {
     fComponent.OnReceive = [this] { OnRe(); };
     fComponent.OnCanSend = [this] { OnCanS(); };
-    fConnexionTimer.setInterval(ConnexionInterval);
-    QObject::connect(&fConnexionTimer, &QTimer::timeout, [this] { CheckConnexion(); });
-    fConnexionTimer.start();
-    SendTimer.setInterval(SendInterval);
-    QObject::connect(&SendTimer, &QTimer::timeout, [this] { ServerOnTimer(); });
-    SendTimer.start();
+    StartTimer(fConnexionTimer, ConnexionInterval, [this] { CheckConnexion(); });
+    StartTimer(SendTimer, SendInterval, [this] { ServerOnTimer(); });
     if (fComponent.Listen(fPort, ListenAddress)) {
         std::cout << "Server en ecoute" << std::endl;
     }

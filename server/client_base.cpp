@@ -35,8 +35,8 @@ TClientBase::TClientBase(TXMLDBManager& Store, TDebts& Debts, TKestruneConsole& 
 void TClientBase::onReceiveClients(const std::string& TheID, const std::string& TheMsg) {
     DM.DeclareBegin("onReceiveClients " + TheID);
     fConsole.AddLogLine("");
-    fConsole.AddLogLine(TMessenger::Join("---- ", DateTimeToStr(Now()), " -----"));
-    fConsole.AddLogLine(TMessenger::Join("Id : ", TheID, " Msg : ", TheMsg.substr(0, LoggedAnswerLength)));
+    fConsole.AddLogLine("---- " + DateTimeToStr(Now()) + " -----");
+    fConsole.AddLogLine("Id : " + TheID + " Msg : " + TheMsg.substr(0, LoggedAnswerLength));
     fConsole.LimitLog();
     if (TheID == ClientBaseRequestId) {
         fConsole.Label1 = {"Base Clients Recue", clGreen};

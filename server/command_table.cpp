@@ -1,8 +1,13 @@
 #include "command_table.h"
 
+#include <optional>
+
 #include "client_base.h"
 #include "ledger/client_notes.h"
 #include "ledger/debts.h"
+#include "ledger/invoice_grids.h"
+#include "ledger/ledger_mutations.h"
+#include "lformat_unit.h"
 #include "lstring_manager_unit.h"
 
 namespace {
@@ -12,6 +17,31 @@ bool IsClientNumber(const std::string& TheMsg) {
 }
 bool FirstFieldIsClientNumber(const std::string& TheMsg) {
     return SM.IsAClientNumber(SM.GetField(TheMsg, 1, ';'));
+}
+bool IsFactureNumber(const std::string& TheMsg) {
+    return SM.IsAFactureNumber(TheMsg);
+}
+bool IsFactureNumberType(const std::string& TheMsg) {
+    return SM.CheckType(TheMsg, tsFactureNumber);
+}
+bool FirstFieldIsFactureNumber(const std::string& TheMsg) {
+    return SM.CheckType(SM.GetField(TheMsg, 1, ';'), tsFactureNumber);
+}
+bool IsFactureAndIndex(const std::string& TheMsg) {
+    return FirstFieldIsFactureNumber(TheMsg) && SM.CheckType(SM.GetField(TheMsg, 2, ';'), tsInteger);
+}
+
+// F;date;amount;note. The date is written back in the short date form and the amount with a decimal
+// comma and at most two decimals; a payment whose values do not convert is dropped without a word.
+std::string AddPaiement(const TCommandParts& Parts, const std::string& TheMsg) {
+    const std::string facture = SM.GetField(TheMsg, 1, ';');
+    const std::optional<TDateTime> date = TryStrToDate(SM.GetField(TheMsg, 2, ';'));
+    const std::string dateText = date ? DateToStr(*date) : "";
+    const std::string montant = SM.FormatRealString(SM.GetField(TheMsg, 3, ';'), ',', 2);
+    if (SM.IsAFactureNumber(facture) && SM.IsADate(dateText) && SM.IsAReal(montant)) {
+        Parts.Mutations.AddPaiement(facture, dateText, montant, SM.GetField(TheMsg, 4, ';'));
+    }
+    return "";
 }
 
 std::string DetteClient(const TCommandParts& Parts, const std::string& Client) {
@@ -32,6 +62,33 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
          [Parts](const std::string&) { return Parts.Clients.BuildGrilleClients(); }},
         {"UPDATEGRILLECLIENTS", IsClientNumber,
          [Parts](const std::string& C) { return Parts.Clients.UpdateClientGrid(C); }},
+        {"GRILLEFACTURES", IsClientNumber,
+         [Parts](const std::string& C) { return Parts.Grids.BuildGrilleFactures(C); }},
+        {"UPDATEGRILLEFACTURES", IsFactureNumber,
+         [Parts](const std::string& F) { return Parts.Grids.UpdateFactureGrid(F); }},
+        {"GRILLEPAIEMENTS", nullptr,
+         [Parts](const std::string& F) { return Parts.Grids.BuildGrillePaiements(F); }},
+        {"PAVEPAIEMENTS", nullptr,
+         [Parts](const std::string& F) { return Parts.Grids.BuildPavePaiements(F); }},
+        {"INFOCOMPTAFACTURE", IsFactureNumberType,
+         [Parts](const std::string& F) { return Parts.Grids.BuildInfo(F); }},
+        {"ADDFACTURE", nullptr,
+         [Parts](const std::string& Msg) {
+             Parts.Mutations.AddFacture(Msg);
+             return std::string();
+         }},
+        {"SUPPRFACTURE", IsFactureNumberType,
+         [Parts](const std::string& F) {
+             Parts.Mutations.SupprFacture(F);
+             return std::string();
+         }},
+        {"ADDPAIEMENT", FirstFieldIsFactureNumber,
+         [Parts](const std::string& Msg) { return AddPaiement(Parts, Msg); }},
+        {"SUPPRPAIEMENT", IsFactureAndIndex,
+         [Parts](const std::string& Msg) {
+             Parts.Mutations.SupprPaiement(SM.GetField(Msg, 1, ';'), SM.GetField(Msg, 2, ';'));
+             return std::string();
+         }},
         {"GETNOTECLIENT", IsClientNumber,
          [Parts](const std::string& C) { return C + ';' + Parts.Notes.GetNoteClient(C); }},
         {"SETNOTECLIENT", FirstFieldIsClientNumber,
@@ -40,6 +97,8 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
              return Parts.Notes.SetNoteClient(SM.GetField(Msg, 1, ';'), SM.GetField(Msg, 2, ';'));
          }},
         {"DETTECLIENT", IsClientNumber, [Parts](const std::string& C) { return DetteClient(Parts, C); }},
+        {"FILTREFACTURESDEJAENREGISTREES", nullptr,
+         [Parts](const std::string& List) { return Parts.Grids.FilterRecordedFactures(List); }},
         {"test", nullptr, [](const std::string&) { return std::string("ok"); }},
     };
 }

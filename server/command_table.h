@@ -7,12 +7,16 @@
 class TClientBase;
 class TClientNotes;
 class TDebts;
+class TInvoiceGrids;
+class TLedgerMutations;
 
 // The parts of the server the commands call into.
 struct TCommandParts {
     TClientBase& Clients;
     TDebts& Debts;
     TClientNotes& Notes;
+    TInvoiceGrids& Grids;
+    TLedgerMutations& Mutations;
 };
 
 std::vector<TCommand> BuildCommandTable(TCommandParts Parts);

@@ -76,11 +76,7 @@ int RunWithWindows(int argc, char** argv) {
         QMessageBox::critical(nullptr, "Kestrune Server", ToQString(error.what()));
         return 1;
     }
-    TMainWindow window(form.Console, {.Button1Click = nullptr,
-                                      .Button2Click = nullptr,
-                                      .Button3Click = nullptr,
-                                      .Button4Click = nullptr,
-                                      .Button5Click = [&] { form.Button5Click(); },
+    TMainWindow window(form.Console, {.Button5Click = [&] { form.Button5Click(); },
                                       .Button6Click = [&] { form.Button6Click(); },
                                       .FormClose =
                                           [&] {

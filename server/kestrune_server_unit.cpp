@@ -6,8 +6,11 @@
 #include "ldebug_unit.h"
 #include "ledger/client_notes.h"
 #include "ledger/debts.h"
+#include "ledger/invoice_grids.h"
+#include "ledger/ledger_mutations.h"
 #include "lformat_unit.h"
 #include "lini_manager_unit.h"
+#include "ltimer.h"
 #include "ludp_component.h"
 #include "lxmldbmanager_unit.h"
 #include "request_dispatcher.h"
@@ -42,8 +45,13 @@ void TKestrune_Form::FormCreate() {
     fNotes = std::make_unique<TClientNotes>(*PaiementsXMLDBMgr);
     fClients =
         std::make_unique<TClientBase>(*PaiementsXMLDBMgr, *fDebts, Console, [this] { RequestClientBase(); });
-    fDispatcher = std::make_unique<TRequestDispatcher>(*PaiementsXMLDBMgr, Console,
-                                                       BuildCommandTable({*fClients, *fDebts, *fNotes}));
+    fGrids = std::make_unique<TInvoiceGrids>(*PaiementsXMLDBMgr, *fDebts);
+    fMutations =
+        std::make_unique<TLedgerMutations>(*PaiementsXMLDBMgr, *fDebts, [this](const std::string& Client) {
+            fClients->UpdateClientGrid(Client);
+        });
+    fDispatcher = std::make_unique<TRequestDispatcher>(
+        *PaiementsXMLDBMgr, Console, BuildCommandTable({*fClients, *fDebts, *fNotes, *fGrids, *fMutations}));
 
     Kestrune_UDP = fMakeUdp();
     KestruneComm = std::make_unique<TServerCommunicator>(
@@ -59,9 +67,7 @@ void TKestrune_Form::FormCreate() {
         [this](const std::string& Id, const std::string& Msg) { onReceiveClients(Id, Msg); }, "");
     RequestClientBase();
 
-    Timer1.setInterval(SaveInterval);
-    QObject::connect(&Timer1, &QTimer::timeout, [this] { Timer1Timer(); });
-    Timer1.start();
+    StartTimer(Timer1, SaveInterval, [this] { Timer1Timer(); });
 }
 
 void TKestrune_Form::FormClose() {

@@ -14,6 +14,8 @@ class TClientCommunicator;
 class TClientNotes;
 class TDebts;
 class TIniManager;
+class TInvoiceGrids;
+class TLedgerMutations;
 class TRequestDispatcher;
 class TServerCommunicator;
 class TUdpComponent;
@@ -65,6 +67,8 @@ private:
     std::unique_ptr<TDebts> fDebts;
     std::unique_ptr<TClientNotes> fNotes;
     std::unique_ptr<TClientBase> fClients;
+    std::unique_ptr<TInvoiceGrids> fGrids;
+    std::unique_ptr<TLedgerMutations> fMutations;
     std::unique_ptr<TRequestDispatcher> fDispatcher;
     std::unique_ptr<TServerCommunicator> KestruneComm;
     std::unique_ptr<TClientCommunicator> ClientsComm;

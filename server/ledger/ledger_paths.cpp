@@ -19,8 +19,12 @@ std::string PaiementPath(const std::string& ClientCode, const std::string& FactN
     return FacturePath(ClientCode, FactNum) + ".paiements.paiement-index=" + EscapedKey(Index);
 }
 
+std::string AnyClientFacturePath(const std::string& FactNum) {
+    return "clients.client.factures.facture-code=" + EscapedKey(FactNum);
+}
+
 std::string FactureOwnerPath(const std::string& FactNum) {
-    return "clients.client.factures.facture-code=" + EscapedKey(FactNum) + "...code";
+    return AnyClientFacturePath(FactNum) + "...code";
 }
 
 std::vector<std::string> LedgerFields(const std::string& Values) {

@@ -12,13 +12,13 @@ class QProgressBar;
 class QPushButton;
 
 struct TMainWindowActions {
-    std::function<void()> Button1Click;
-    std::function<void()> Button2Click;
-    std::function<void()> Button3Click;
-    std::function<void()> Button4Click;
-    std::function<void()> Button5Click;
-    std::function<void()> Button6Click;
-    std::function<void()> FormClose;
+    std::function<void()> Button1Click = nullptr;
+    std::function<void()> Button2Click = nullptr;
+    std::function<void()> Button3Click = nullptr;
+    std::function<void()> Button4Click = nullptr;
+    std::function<void()> Button5Click = nullptr;
+    std::function<void()> Button6Click = nullptr;
+    std::function<void()> FormClose = nullptr;
 };
 
 class TMainWindow : public QWidget {

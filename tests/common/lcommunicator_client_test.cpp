@@ -4,8 +4,8 @@
 #include <set>
 
 #include "lcommunicator_unit.h"
+#include "support/captured_messages.h"
 #include "support/fake_udp_component.h"
-#include "support/trace_capture.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ protected:
     }
 
     TQtApplicationForTests fQt;
-    TTraceCapture fTrace;
+    TCapturedMessages fTrace;
     uint32_t fTicks = 1000;
     std::vector<TReply> fReplies;
     TFakeUdpComponent fSocket;
@@ -88,7 +88,7 @@ TEST_F(ClientCommunicatorTest, LongRequestLeavesInABurst) {
 TEST_F(ClientCommunicatorTest, IdWithSeparatorIsReportedAndSentAnyway) {
     fClient->SendWithLengthManagement("m", "A;B");
     fClient->ClientOnTimer();
-    EXPECT_EQ(fTrace.Errors,
+    EXPECT_EQ(fTrace.Errors(),
               std::vector<std::string>{"TClientCommunicator.SendWithLengthManagement : Id ne doit "
                                        "pas contenir de point virgule"});
     EXPECT_EQ(fSocket.SentData(), std::vector<std::string>{"A;B;m"});
@@ -122,11 +122,11 @@ TEST_F(ClientCommunicatorTest, BadChunksAreDroppedSilentlyAndHugeCountsRefused) 
         DeliverChunks(reply, "REP", {2, 3});
         EXPECT_EQ(fReplies, (std::vector<TReply>{{"REP", reply}}));
     }
-    EXPECT_TRUE(fTrace.Errors.empty());
+    EXPECT_TRUE(fTrace.Errors().empty());
 
     fSocket.Deliver("partiel;2;3357;REP;x", ClientsServer);
     fSocket.Deliver("partiel;1;1;REP;done", ClientsServer);
-    EXPECT_EQ(fTrace.Errors,
+    EXPECT_EQ(fTrace.Errors(),
               std::vector<std::string>{"TClientCommunicator.OnRe: nombre de morceaux refuse : 3357 "
                                        "doit etre compris entre 1 et 3356"});
     EXPECT_EQ(fReplies.back(), (TReply{"REP", "done"}));
@@ -185,10 +185,10 @@ TEST_F(ClientCommunicatorTest, DatagramNotTakenStaysAtTheHead) {
     fClient->SendWithLengthManagement("z", "Z");
     fSocket.NextSendResult = -1;
     fClient->ClientOnTimer();
-    EXPECT_EQ(fTrace.Errors, std::vector<std::string>{"echec a envoi de  X;y"});
+    EXPECT_EQ(fTrace.Errors(), std::vector<std::string>{"echec a envoi de  X;y"});
     fSocket.NextSendResult = 0;
     fClient->ClientOnTimer();
-    EXPECT_EQ(fTrace.Errors.size(), 1u) << "a socket that takes nothing now is no error";
+    EXPECT_EQ(fTrace.Errors().size(), 1u) << "a socket that takes nothing now is no error";
     fClient->ClientOnTimer();
     fSocket.OnCanSend();
     EXPECT_EQ(fSocket.SentData(), (std::vector<std::string>{"X;y", "Z;z"}));
@@ -198,7 +198,7 @@ TEST_F(ClientCommunicatorTest, ConnectionFailureIsReportedAndRetried) {
     TFakeUdpComponent socket;
     socket.Accept = false;
     auto client = MakeClient(socket, "");
-    EXPECT_EQ(fTrace.Errors, std::vector<std::string>{"error on connection"});
+    EXPECT_EQ(fTrace.Errors(), std::vector<std::string>{"error on connection"});
     client->CheckConnexion();
     socket.Accept = true;
     client->CheckConnexion();

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "lcommunicator_unit.h"
+#include "support/captured_messages.h"
 #include "support/fake_udp_component.h"
-#include "support/trace_capture.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ protected:
     }
 
     TQtApplicationForTests fQt;
-    TTraceCapture fTrace;
+    TCapturedMessages fTrace;
     std::function<std::string(const std::string&)> fReply = [](const std::string& Msg) {
         return "re:" + Msg;
     };
@@ -124,7 +124,7 @@ TEST_F(ServerCommunicatorTest, ChunkOneRestartsReassemblyWheneverItArrives) {
             EXPECT_TRUE(fRequests.empty());
         }
     }
-    EXPECT_TRUE(fTrace.Errors.empty());
+    EXPECT_TRUE(fTrace.Errors().empty());
 }
 
 TEST_F(ServerCommunicatorTest, BadChunkNumberIsReportedAndTheRequestStillCompletes) {
@@ -132,11 +132,11 @@ TEST_F(ServerCommunicatorTest, BadChunkNumberIsReportedAndTheRequestStillComplet
     for (const std::string bad : {"0", "4", "x", "-1", "01"}) {
         SCOPED_TRACE(bad);
         fRequests.clear();
-        fTrace.Errors.clear();
+        fTrace.Clear();
         DeliverChunks(request, "REQ", {1}, WorkstationA);
         fSocket.Deliver(Chunk(bad, "3", "REQ", "junk"), WorkstationA);
         DeliverChunks(request, "REQ", {2, 3}, WorkstationA);
-        EXPECT_EQ(fTrace.Errors, std::vector<std::string>{BadChunkError(bad)});
+        EXPECT_EQ(fTrace.Errors(), std::vector<std::string>{BadChunkError(bad)});
         EXPECT_EQ(fRequests, (std::vector<TRequest>{{"REQ", request, WorkstationA.Address}}));
     }
 }
@@ -149,14 +149,14 @@ TEST_F(ServerCommunicatorTest, ChunkCountOutsideTheBoundsIsRefused) {
                  {"-3", true},   {"abc", false},       {"3356", false}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.Count);
-        fTrace.Errors.clear();
+        fTrace.Clear();
         fSocket.Deliver(Chunk("1", row.Count, "BIG", "x"), WorkstationA);
         if (row.Refused) {
-            EXPECT_EQ(fTrace.Errors,
+            EXPECT_EQ(fTrace.Errors(),
                       std::vector<std::string>{"TServerCommunicator.OnRe: nombre de morceaux refuse : " +
                                                row.Count + " doit etre compris entre 1 et 3356"});
         } else {
-            EXPECT_TRUE(fTrace.Errors.empty());
+            EXPECT_TRUE(fTrace.Errors().empty());
         }
     }
     EXPECT_TRUE(fRequests.empty());
@@ -246,7 +246,7 @@ TEST_F(ServerCommunicatorTest, MissingCallbackIsReportedAndAnEmptyReplySent) {
     TServerCommunicator server(socket, 4000, nullptr);
     socket.Deliver("ABC;x", WorkstationA);
     server.ServerOnTimer();
-    EXPECT_EQ(fTrace.Errors,
+    EXPECT_EQ(fTrace.Errors(),
               std::vector<std::string>{"TServerCommunicator.OnRe:fOnReceiveCallback est necessaire"});
     EXPECT_EQ(socket.Sent, (std::vector<TFakeUdpComponent::TSent>{{"ABC;", WorkstationA}}));
 }

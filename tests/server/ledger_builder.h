@@ -28,8 +28,8 @@ struct TClientData {
 inline std::string LedgerXml(const std::vector<TClientData>& Clients) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ledger>\n  <clients>\n";
     const auto element = [&xml](int Depth, const std::string& Name, const std::string& Text) {
-        xml +=
-            std::string(static_cast<size_t>(Depth) * 2, ' ') + "<" + Name + ">" + Text + "</" + Name + ">\n";
+        xml += std::string(static_cast<size_t>(Depth) * 2, ' ') +
+               (Text.empty() ? "<" + Name + "/>" : "<" + Name + ">" + Text + "</" + Name + ">") + "\n";
     };
     for (const TClientData& client : Clients) {
         xml += "    <client code=\"" + client.Code + "\">\n";

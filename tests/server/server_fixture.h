@@ -10,6 +10,8 @@
 #include "kestrune_console.h"
 #include "ledger/client_notes.h"
 #include "ledger/debts.h"
+#include "ledger/invoice_grids.h"
+#include "ledger/ledger_mutations.h"
 #include "lformat_unit.h"
 #include "lxmldbmanager_unit.h"
 #include "request_dispatcher.h"
@@ -31,8 +33,14 @@ protected:
         fDebts = std::make_unique<TDebts>(*fStore);
         fNotes = std::make_unique<TClientNotes>(*fStore);
         fClients = std::make_unique<TClientBase>(*fStore, *fDebts, fConsole, [this] { ++fBaseRequests; });
-        fDispatcher = std::make_unique<TRequestDispatcher>(*fStore, fConsole,
-                                                           BuildCommandTable({*fClients, *fDebts, *fNotes}));
+        fGridRefreshes.clear();
+        fGrids = std::make_unique<TInvoiceGrids>(*fStore, *fDebts);
+        fMutations = std::make_unique<TLedgerMutations>(*fStore, *fDebts, [this](const std::string& Client) {
+            fGridRefreshes.push_back(Client);
+            fClients->UpdateClientGrid(Client);
+        });
+        fDispatcher = std::make_unique<TRequestDispatcher>(
+            *fStore, fConsole, BuildCommandTable({*fClients, *fDebts, *fNotes, *fGrids, *fMutations}));
     }
     void LoadLedger(const std::vector<TClientData>& Clients) { LoadLedger(LedgerXml(Clients)); }
 
@@ -49,6 +57,10 @@ protected:
     std::unique_ptr<TDebts> fDebts;
     std::unique_ptr<TClientNotes> fNotes;
     std::unique_ptr<TClientBase> fClients;
+    std::unique_ptr<TInvoiceGrids> fGrids;
+    std::unique_ptr<TLedgerMutations> fMutations;
     std::unique_ptr<TRequestDispatcher> fDispatcher;
     int fBaseRequests = 0;
+    // The clients whose grid row the mutations refreshed, in order.
+    std::vector<std::string> fGridRefreshes;
 };

@@ -27,6 +27,17 @@ public:
     const std::vector<std::string>& Lines() const { return fForm.Trace_Memo; }
     // "Error:<text>" or "Show:<text>" for each report that reached the operator.
     const std::vector<std::string>& Shown() const { return fShown; }
+    // The texts of the errors that reached the operator.
+    std::vector<std::string> Errors() const {
+        std::vector<std::string> errors;
+        for (const std::string& shown : fShown) {
+            if (shown.starts_with("Error:")) {
+                errors.push_back(shown.substr(6));
+            }
+        }
+        return errors;
+    }
+    const TTrace_Form& Form() const { return fForm; }
     void Clear() {
         fForm.Trace_Memo.clear();
         fShown.clear();

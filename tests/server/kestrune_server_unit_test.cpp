@@ -1,0 +1,96 @@
+#include "kestrune_server_unit.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "support/captured_messages.h"
+#include "support/fake_udp_component.h"
+
+namespace {
+
+const TUdpPeer Workstation{"192.168.1.20", 5000};
+const TUdpPeer ClientsServer{"127.0.0.1", 4001};
+
+// The whole server with scripted sockets: the first one made serves the workstations, the second
+// talks to the clients server.
+class ServerFormTest : public testing::Test {
+protected:
+    void WriteData(const std::string& Ledger, const std::string& Port = "4000") {
+        std::filesystem::create_directories("Data");
+        WriteWholeFile("Data/Paiements.xml", Ledger);
+        WriteWholeFile("Data/Parametres.ini", "[general]\nComptaServerPort=" + Port +
+                                                  "\nClientsServerIP=127.0.0.1\nClientsServerPort=4001\n");
+    }
+    TKestrune_Form::TUdpFactory Sockets() {
+        return [this] {
+            auto socket = std::make_unique<TFakeUdpComponent>();
+            fSockets.push_back(socket.get());
+            return socket;
+        };
+    }
+    TFakeUdpComponent& Workstations() { return *fSockets.at(0); }
+    TFakeUdpComponent& Clients() { return *fSockets.at(1); }
+
+    TQtApplicationForTests fApplication;
+    TCapturedMessages fMessages;
+    std::vector<TFakeUdpComponent*> fSockets;
+};
+
+const std::string EmptyLedger = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ledger/>\n";
+
+} // namespace
+
+TEST_F(ServerFormTest, StartsOnAnEmptyLedgerAndServesAtOnce) {
+    WriteData(EmptyLedger, "70000");
+    TKestrune_Form form(Sockets());
+    form.FormCreate();
+    EXPECT_EQ(Workstations().ListenCalls, std::vector<std::string>{"0.0.0.0:4464"});
+    EXPECT_EQ(form.Console.Label1.Caption, "Base Clients non chargée");
+    EXPECT_EQ(form.Console.Label1.Color, clRed);
+    EXPECT_TRUE(form.Console.Label2.Caption.starts_with("Date du lancement : "));
+
+    // The base is asked for at start-up.
+    Clients().OnCanSend();
+    EXPECT_EQ(Clients().SentData(), std::vector<std::string>{"GRILLECLIENTSPOURKESTRUNE;"});
+
+    Workstations().Deliver("SETNOTECLIENT;0123;rappeler", Workstation);
+    Workstations().OnCanSend();
+    EXPECT_EQ(Workstations().Sent, (std::vector<TFakeUdpComponent::TSent>{{"SETNOTECLIENT;", Workstation}}));
+    EXPECT_NE(ReadWholeFile("Data/Paiements.xml").find("<notes_publiques>rappeler</notes_publiques>"),
+              std::string::npos);
+
+    Clients().Deliver("GRILLECLIENTSPOURKESTRUNE;0123;PHARMACIE;;DOUALA;CAMEROUN;;;", ClientsServer);
+    EXPECT_EQ(form.Console.Label1.Caption, "Base Clients Recue");
+    EXPECT_EQ(form.Console.Label1.Color, clGreen);
+}
+
+TEST_F(ServerFormTest, TheTimerAndTheCloseRewriteTheLedger) {
+    WriteData(EmptyLedger);
+    TKestrune_Form form(Sockets());
+    form.FormCreate();
+    WriteWholeFile("Data/Paiements.xml", "changed behind the server's back");
+    form.Timer1Timer();
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), EmptyLedger);
+    WriteWholeFile("Data/Paiements.xml", "changed again");
+    form.FormClose();
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), EmptyLedger);
+}
+
+TEST_F(ServerFormTest, AnUnreadableLedgerStopsTheStartBeforeAnythingListens) {
+    WriteData("<ledger><clients>");
+    TKestrune_Form form(Sockets());
+    EXPECT_THROW(form.FormCreate(), EStartupError);
+    EXPECT_TRUE(fSockets.empty());
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), "<ledger><clients>");
+}
+
+TEST_F(ServerFormTest, OperatorButtonsActOnTheConsole) {
+    WriteData(EmptyLedger);
+    TKestrune_Form form(Sockets());
+    form.FormCreate();
+    form.Console.Kestrune_Memo = {"a", "b"};
+    form.Button6Click();
+    EXPECT_TRUE(form.Console.Kestrune_Memo.empty());
+    form.Button5Click();
+    EXPECT_EQ(form.Console.RichMemo1, std::vector<std::string>{"TEST"});
+}

@@ -1,0 +1,81 @@
+#include "main_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "trace_window.h"
+
+namespace {
+
+// Widgets need an application object; the offscreen platform needs no display.
+QApplication& OffscreenApplication() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "main_window_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+} // namespace
+
+TEST(MainWindow, ControlsHaveTheirCaptionsAndPlaces) {
+    OffscreenApplication();
+    TKestruneConsole console;
+    console.Label1 = {"Base Clients non chargée", clRed};
+    console.Label2 = {"Date du lancement : 01/06/2021 12:00:00", clDefault};
+    int clears = 0;
+    TMainWindow window(console, {.Button6Click = [&] { ++clears; }});
+    EXPECT_EQ(window.windowTitle(), "Kestrune Server");
+    EXPECT_EQ(window.size(), QSize(630, 521));
+
+    const struct {
+        const char* name;
+        const char* caption;
+        QRect place;
+        bool enabled;
+    } buttons[] = {
+        {"Button4", "Historique Situations", {7, 237, 135, 23}, true},
+        {"Button3", "Verif Bases XML", {163, 237, 134, 23}, true},
+        {"Button6", "clear", {312, 237, 70, 23}, true},
+        {"Button2", "Dettes par Anciennete", {7, 267, 148, 23}, true},
+        {"Button1", "Suppr Clients et Fact sans code", {171, 267, 267, 23}, false},
+        {"Button5", "Button5", {460, 267, 70, 23}, true},
+    };
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.name);
+        const auto* button = window.findChild<QPushButton*>(b.name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromUtf8(b.caption));
+        EXPECT_EQ(button->geometry(), b.place);
+        EXPECT_EQ(button->isEnabled(), b.enabled);
+    }
+    const auto* label1 = window.findChild<QLabel*>("Label1");
+    EXPECT_EQ(label1->text(), QString::fromUtf8("Base Clients non chargée"));
+    EXPECT_EQ(label1->pos(), QPoint(400, 245));
+    EXPECT_EQ(label1->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(window.findChild<QLabel*>("Label2")->pos(), QPoint(19, 500));
+    EXPECT_EQ(window.findChild<QProgressBar*>("ProgressBar3")->geometry(), QRect(4, 222, 616, 8));
+
+    window.findChild<QPushButton*>("Button6")->click();
+    EXPECT_EQ(clears, 1);
+    console.Label1 = {"Base Clients Recue", clGreen};
+    window.Refresh();
+    EXPECT_EQ(label1->palette().color(QPalette::Window), QColor(0, 128, 0));
+}
+
+TEST(TraceWindow, ShowsTenLabelsAndHidesWhenClosed) {
+    OffscreenApplication();
+    TTrace_Form trace;
+    trace.Labels[1] = "taille buffer : 5";
+    TTraceWindow window(trace);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "Trace");
+    EXPECT_EQ(window.findChild<QLabel*>("Label2")->text(), "taille buffer : 5");
+    EXPECT_EQ(window.findChildren<QLabel*>().size(), 10);
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+}
