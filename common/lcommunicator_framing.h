@@ -19,6 +19,8 @@ inline constexpr const char* ChunkWord = "partiel";
 // The liveness probe a server answers at once.
 inline constexpr const char* ProbeRequest = "test";
 inline constexpr const char* ProbeReply = "ok";
+// The request a server sends its clients server for the whole client base, and the id of the answer.
+inline constexpr const char* ClientBaseRequestId = "GRILLECLIENTSPOURKESTRUNE";
 
 // The datagrams of a message, in sending order.
 std::vector<std::string> CutMessage(const std::string& aMsg, const std::string& anId);

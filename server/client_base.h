@@ -6,14 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "lcommunicator_framing.h"
 #include "ltypes_unit.h"
 
 class TDebts;
 class TKestruneConsole;
 class TXMLDBManager;
-
-// The request and answer identifier of the whole client base.
-inline constexpr const char* ClientBaseRequestId = "GRILLECLIENTSPOURKESTRUNE";
 
 class TClientBase {
 public:

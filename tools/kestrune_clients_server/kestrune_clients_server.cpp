@@ -11,7 +11,6 @@
 namespace {
 
 // The one request the server sends; the base comes back under the same id.
-const char* const BaseRequestId = "GRILLECLIENTSPOURKESTRUNE";
 
 enum TExitCode { ExitStopped = 0, ExitClientFile = 1, ExitUsage = 2, ExitSocket = 3 };
 
@@ -45,7 +44,7 @@ int main(int argc, char** argv) {
     TServerCommunicator server(
         socket, options.Port,
         [&](const std::string& TheId, const std::string&, const std::string& TheSourceIP) {
-            const bool isBaseRequest = TheId == BaseRequestId;
+            const bool isBaseRequest = TheId == ClientBaseRequestId;
             std::cout << "kestrune_clients_server: " << TheId << " from " << TheSourceIP
                       << (isBaseRequest ? ": the base sent" : ": unknown, empty reply") << std::endl;
             return isBaseRequest ? clients.Base : std::string();
