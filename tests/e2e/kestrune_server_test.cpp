@@ -327,3 +327,39 @@ TEST(KestruneServerStartTest, UnreadableLedgerStopsStartUp) {
         EXPECT_FALSE(std::filesystem::exists("Data/logsKestrune_Server.txt"));
     }
 }
+
+// An invoice's life as a workstation drives it: added, paid in two parts, a payment taken back, then
+// removed; the grids are read back after each step and the ledger checked once the server stopped.
+TEST_F(KestruneServerTest, InvoiceAddedPaidAndRemovedThroughTheGrids) {
+    ASSERT_TRUE(ClientGridOnceTheBaseArrived());
+    const struct {
+        std::string command, message, reply;
+    } steps[] = {
+        {"ADDFACTURE", "FA10003;01/06/2021;0002;PHARMACIE DE LA GARE;200", ""},
+        {"GRILLEFACTURES", "0002", "0002;FA00002;10/01/2019;300;paye;0002;FA10003;01/06/2021;200;due"},
+        {"UPDATEGRILLECLIENTS", "0002", "0002;GARE;200;DAKAR;SENEGAL"},
+        {"ADDPAIEMENT", "FA10003;5/6/2021;50.5;cheque", ""},
+        {"ADDPAIEMENT", "FA10003;10/06/2021;149,5;virement", ""},
+        {"GRILLEPAIEMENTS", "FA10003",
+         "FA10003;1;05/06/2021;50,5;cheque;FA10003;2;10/06/2021;149,5;virement"},
+        {"UPDATEGRILLEFACTURES", "FA10003", "0002;FA10003;01/06/2021;200;paye"},
+        {"PAVEPAIEMENTS", "FA10003", "FA10003;0"},
+        {"SUPPRPAIEMENT", "FA10003;1", ""},
+        {"GRILLEPAIEMENTS", "FA10003", "FA10003;2;10/06/2021;149,5;virement"},
+        {"UPDATEGRILLEFACTURES", "FA10003", "0002;FA10003;01/06/2021;200;partiel"},
+        {"PAVEPAIEMENTS", "FA10003", "FA10003;50,5"},
+        {"SUPPRFACTURE", "FA10003", ""},
+        {"GRILLEFACTURES", "0002", "0002;FA00002;10/01/2019;300;paye"},
+        {"UPDATEGRILLEFACTURES", "FA10003", "FA10003;del"},
+        {"FILTREFACTURESDEJAENREGISTREES", "FA00002;FA10003", "FA10003"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.command + ";" + step.message);
+        EXPECT_EQ(Request(step.command, step.message), step.reply);
+    }
+
+    StopServerAndExpectCleanExit();
+    const std::string ledger = ReadWholeFile("Data/Paiements.xml");
+    EXPECT_EQ(ledger.find("FA10003"), std::string::npos) << ledger;
+    EXPECT_NE(ledger.find("<code>FA00002</code>"), std::string::npos);
+}
