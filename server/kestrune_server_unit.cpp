@@ -1,19 +1,12 @@
 #include "kestrune_server_unit.h"
 
-#include "client_base.h"
-#include "command_table.h"
 #include "lcommunicator_unit.h"
 #include "ldebug_unit.h"
-#include "ledger/client_notes.h"
-#include "ledger/debts.h"
-#include "ledger/invoice_grids.h"
-#include "ledger/ledger_mutations.h"
 #include "lformat_unit.h"
 #include "lini_manager_unit.h"
 #include "ltimer.h"
 #include "ludp_component.h"
-#include "lxmldbmanager_unit.h"
-#include "request_dispatcher.h"
+#include "server_parts.h"
 
 namespace {
 
@@ -32,7 +25,7 @@ TKestrune_Form::~TKestrune_Form() = default;
 void TKestrune_Form::FormCreate() {
     DM.Create("Kestrune Server", "127.0.0.1", 1111);
     try {
-        PaiementsXMLDBMgr = std::make_unique<TXMLDBManager>(LedgerFileName);
+        fParts = std::make_unique<TServerParts>(LedgerFileName, Console, [this] { RequestClientBase(); });
     } catch (const EXMLDBReadError& error) {
         throw EStartupError(error.what());
     }
@@ -40,18 +33,6 @@ void TKestrune_Form::FormCreate() {
     Console.Label2 = {"Date du lancement : " + DateTimeToStr(Now()), clDefault};
     Console.Changed();
     fSettings = std::make_unique<TIniManager>(SettingsFileName);
-
-    fDebts = std::make_unique<TDebts>(*PaiementsXMLDBMgr);
-    fNotes = std::make_unique<TClientNotes>(*PaiementsXMLDBMgr);
-    fClients =
-        std::make_unique<TClientBase>(*PaiementsXMLDBMgr, *fDebts, Console, [this] { RequestClientBase(); });
-    fGrids = std::make_unique<TInvoiceGrids>(*PaiementsXMLDBMgr, *fDebts);
-    fMutations =
-        std::make_unique<TLedgerMutations>(*PaiementsXMLDBMgr, *fDebts, [this](const std::string& Client) {
-            fClients->UpdateClientGrid(Client);
-        });
-    fDispatcher = std::make_unique<TRequestDispatcher>(
-        *PaiementsXMLDBMgr, Console, BuildCommandTable({*fClients, *fDebts, *fNotes, *fGrids, *fMutations}));
 
     Kestrune_UDP = fMakeUdp();
     KestruneComm = std::make_unique<TServerCommunicator>(
@@ -72,13 +53,13 @@ void TKestrune_Form::FormCreate() {
 
 void TKestrune_Form::FormClose() {
     Timer1.stop();
-    if (PaiementsXMLDBMgr) {
-        PaiementsXMLDBMgr->Save();
+    if (fParts) {
+        fParts->PaiementsXMLDBMgr.Save();
     }
 }
 
 void TKestrune_Form::Timer1Timer() {
-    PaiementsXMLDBMgr->Save();
+    fParts->PaiementsXMLDBMgr.Save();
 }
 
 void TKestrune_Form::Button5Click() {
@@ -93,11 +74,11 @@ void TKestrune_Form::Button6Click() {
 
 std::string TKestrune_Form::onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
                                               const std::string& TheSourceIP) {
-    return fDispatcher->onReceiveKestrune(TheId, TheMsg, TheSourceIP);
+    return fParts->Dispatcher.onReceiveKestrune(TheId, TheMsg, TheSourceIP);
 }
 
 void TKestrune_Form::onReceiveClients(const std::string& TheID, const std::string& TheMsg) {
-    fClients->onReceiveClients(TheID, TheMsg);
+    fParts->Clients.onReceiveClients(TheID, TheMsg);
 }
 
 void TKestrune_Form::RequestClientBase() {

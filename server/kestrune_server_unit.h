@@ -9,17 +9,11 @@
 
 #include "kestrune_console.h"
 
-class TClientBase;
 class TClientCommunicator;
-class TClientNotes;
-class TDebts;
 class TIniManager;
-class TInvoiceGrids;
-class TLedgerMutations;
-class TRequestDispatcher;
 class TServerCommunicator;
+class TServerParts;
 class TUdpComponent;
-class TXMLDBManager;
 
 // Start-up cannot go on (the ledger cannot be read); the text says why.
 class EStartupError : public std::runtime_error {
@@ -60,16 +54,10 @@ private:
     void RequestClientBase();
 
     TUdpFactory fMakeUdp;
-    std::unique_ptr<TXMLDBManager> PaiementsXMLDBMgr;
+    std::unique_ptr<TServerParts> fParts;
     std::unique_ptr<TIniManager> fSettings;
     std::unique_ptr<TUdpComponent> Kestrune_UDP;
     std::unique_ptr<TUdpComponent> Clients_UDP;
-    std::unique_ptr<TDebts> fDebts;
-    std::unique_ptr<TClientNotes> fNotes;
-    std::unique_ptr<TClientBase> fClients;
-    std::unique_ptr<TInvoiceGrids> fGrids;
-    std::unique_ptr<TLedgerMutations> fMutations;
-    std::unique_ptr<TRequestDispatcher> fDispatcher;
     std::unique_ptr<TServerCommunicator> KestruneComm;
     std::unique_ptr<TClientCommunicator> ClientsComm;
     QTimer Timer1;

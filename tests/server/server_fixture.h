@@ -5,17 +5,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "client_base.h"
-#include "command_table.h"
 #include "kestrune_console.h"
-#include "ledger/client_notes.h"
-#include "ledger/debts.h"
-#include "ledger/invoice_grids.h"
-#include "ledger/ledger_mutations.h"
 #include "lformat_unit.h"
-#include "lxmldbmanager_unit.h"
-#include "request_dispatcher.h"
 #include "server/ledger_builder.h"
+#include "server_parts.h"
 #include "support/captured_messages.h"
 
 class TServerFixture : public testing::Test {
@@ -29,23 +22,21 @@ protected:
     void LoadLedger(const std::string& Xml) {
         std::filesystem::create_directories("Data");
         WriteWholeFile("Data/Paiements.xml", Xml);
-        fStore = std::make_unique<TXMLDBManager>("./Data/Paiements.xml");
-        fDebts = std::make_unique<TDebts>(*fStore);
-        fNotes = std::make_unique<TClientNotes>(*fStore);
-        fClients = std::make_unique<TClientBase>(*fStore, *fDebts, fConsole, [this] { ++fBaseRequests; });
+        fParts =
+            std::make_unique<TServerParts>("./Data/Paiements.xml", fConsole, [this] { ++fBaseRequests; });
         fGridRefreshes.clear();
-        fGrids = std::make_unique<TInvoiceGrids>(*fStore, *fDebts);
-        fMutations = std::make_unique<TLedgerMutations>(*fStore, *fDebts, [this](const std::string& Client) {
+        fParts->OnClientRowRefreshed = [this](const std::string& Client) {
             fGridRefreshes.push_back(Client);
-            fClients->UpdateClientGrid(Client);
-        });
-        fDispatcher = std::make_unique<TRequestDispatcher>(
-            *fStore, fConsole, BuildCommandTable({*fClients, *fDebts, *fNotes, *fGrids, *fMutations}));
+        };
+        fStore = &fParts->PaiementsXMLDBMgr;
+        fDebts = &fParts->Debts;
+        fClients = &fParts->Clients;
+        fGrids = &fParts->Grids;
     }
     void LoadLedger(const std::vector<TClientData>& Clients) { LoadLedger(LedgerXml(Clients)); }
 
     std::string Request(const std::string& Id, const std::string& Msg) {
-        return fDispatcher->onReceiveKestrune(Id, Msg, "192.168.1.20");
+        return fParts->Dispatcher.onReceiveKestrune(Id, Msg, "192.168.1.20");
     }
 
     // Dates relative to Today(), as the ledger writes them.
@@ -53,13 +44,12 @@ protected:
 
     TCapturedMessages fMessages;
     TKestruneConsole fConsole;
-    std::unique_ptr<TXMLDBManager> fStore;
-    std::unique_ptr<TDebts> fDebts;
-    std::unique_ptr<TClientNotes> fNotes;
-    std::unique_ptr<TClientBase> fClients;
-    std::unique_ptr<TInvoiceGrids> fGrids;
-    std::unique_ptr<TLedgerMutations> fMutations;
-    std::unique_ptr<TRequestDispatcher> fDispatcher;
+    std::unique_ptr<TServerParts> fParts;
+    // Shortcuts to the parts the tests call directly.
+    TXMLDBManager* fStore = nullptr;
+    TDebts* fDebts = nullptr;
+    TClientBase* fClients = nullptr;
+    TInvoiceGrids* fGrids = nullptr;
     int fBaseRequests = 0;
     // The clients whose grid row the mutations refreshed, in order.
     std::vector<std::string> fGridRefreshes;

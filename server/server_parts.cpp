@@ -1,0 +1,16 @@
+#include "server_parts.h"
+
+#include "command_table.h"
+
+TServerParts::TServerParts(const std::string& LedgerFileName, TKestruneConsole& Console,
+                           std::function<void()> RequestClientBase)
+    : PaiementsXMLDBMgr(LedgerFileName), Debts(PaiementsXMLDBMgr), Notes(PaiementsXMLDBMgr),
+      Clients(PaiementsXMLDBMgr, Debts, Console, std::move(RequestClientBase)),
+      Grids(PaiementsXMLDBMgr, Debts), Mutations(PaiementsXMLDBMgr, Debts,
+                                                 [this](const std::string& ClientCode) {
+                                                     Clients.UpdateClientGrid(ClientCode);
+                                                     if (OnClientRowRefreshed) {
+                                                         OnClientRowRefreshed(ClientCode);
+                                                     }
+                                                 }),
+      Dispatcher(PaiementsXMLDBMgr, Console, BuildCommandTable({Clients, Debts, Notes, Grids, Mutations})) {}

@@ -1,0 +1,36 @@
+#pragma once
+// The parts that serve the workstations' requests over one ledger, wired together: the store, the
+// debts, the client base and grid, the notes, the invoice grids, the ledger changes and the
+// dispatcher with its command table. The owner adds the sockets and the timers around them.
+#include <functional>
+#include <string>
+
+#include "client_base.h"
+#include "ledger/client_notes.h"
+#include "ledger/debts.h"
+#include "ledger/invoice_grids.h"
+#include "ledger/ledger_mutations.h"
+#include "lxmldbmanager_unit.h"
+#include "request_dispatcher.h"
+
+class TKestruneConsole;
+
+class TServerParts {
+public:
+    // Loads the ledger: raises EXMLDBReadError when it cannot be read. RequestClientBase asks the
+    // clients server for the base again.
+    TServerParts(const std::string& LedgerFileName, TKestruneConsole& Console,
+                 std::function<void()> RequestClientBase);
+    TServerParts(const TServerParts&) = delete;
+    TServerParts& operator=(const TServerParts&) = delete;
+
+    TXMLDBManager PaiementsXMLDBMgr;
+    TDebts Debts;
+    TClientNotes Notes;
+    TClientBase Clients;
+    TInvoiceGrids Grids;
+    TLedgerMutations Mutations;
+    TRequestDispatcher Dispatcher;
+    // Told of each client whose grid row a ledger change refreshed, after the refresh.
+    std::function<void(const std::string& ClientCode)> OnClientRowRefreshed;
+};
