@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 
 #include "lcommunicator_unit.h"
 #include "lfile_lines.h"
@@ -40,10 +39,7 @@ TClientCommunicator::~TClientCommunicator() {
     fComponent.OnReceive = nullptr;
     fComponent.OnCanSend = nullptr;
     if (!fRequestTimesFileName.empty()) {
-        std::ofstream file(fRequestTimesFileName, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : fRequestTimes) {
-            file << line << '\n';
-        }
+        WriteFileLines(fRequestTimesFileName, fRequestTimes);
     }
 }
 

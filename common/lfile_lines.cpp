@@ -33,3 +33,11 @@ std::vector<std::string> ReadFileLines(const std::string& FileName) {
     content << file.rdbuf();
     return SplitLines(content.str());
 }
+
+bool WriteFileLines(const std::string& FileName, const std::vector<std::string>& Lines) {
+    std::ofstream file(FileName, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : Lines) {
+        file << line << '\n';
+    }
+    return static_cast<bool>(file.flush());
+}

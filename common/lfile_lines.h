@@ -1,5 +1,6 @@
 #pragma once
-// Text files read whole as lists of lines, the way the settings file and the text tables are read.
+// Text files read and written whole as lists of lines, the way the settings file and the text tables
+// are read and the logs are written.
 #include <string>
 #include <vector>
 
@@ -10,3 +11,5 @@ bool FileExists(const std::string& FileName);
 std::vector<std::string> SplitLines(const std::string& Text);
 // The lines of the file; none when it cannot be read.
 std::vector<std::string> ReadFileLines(const std::string& FileName);
+// Replaces the file with the lines, each ended by a line feed; false when it could not be written.
+bool WriteFileLines(const std::string& FileName, const std::vector<std::string>& Lines);

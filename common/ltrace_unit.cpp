@@ -1,7 +1,8 @@
 #include "ltrace_unit.h"
 
-#include <fstream>
 #include <iostream>
+
+#include "lfile_lines.h"
 
 TTrace_Form* Trace_Form = nullptr;
 TMessenger M;
@@ -87,10 +88,7 @@ void TMessenger::Save() {
     if (!Trace_Form) {
         return;
     }
-    std::ofstream file(TraceFileName, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : Trace_Form->Trace_Memo) {
-        file << line << '\n';
-    }
+    WriteFileLines(TraceFileName, Trace_Form->Trace_Memo);
 }
 
 void TMessenger::Refresh() {

@@ -1,7 +1,6 @@
 #include "kestrune_console.h"
 
-#include <fstream>
-
+#include "lfile_lines.h"
 #include "lutils_unit.h"
 
 void TKestruneConsole::AddLogLine(const std::string& Line) {
@@ -25,11 +24,7 @@ void TKestruneConsole::SetProgress(int Position) {
 }
 
 bool TKestruneConsole::SaveLog(const std::string& FileName) const {
-    std::ofstream file(FileName, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : Kestrune_Memo) {
-        file << line << '\n';
-    }
-    return static_cast<bool>(file.flush());
+    return WriteFileLines(FileName, Kestrune_Memo);
 }
 
 void TKestruneConsole::Changed() const {
