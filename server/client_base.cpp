@@ -80,7 +80,7 @@ void TClientBase::AddGridRow(const std::string& Row) {
 }
 
 bool TClientBase::HasInvoices(const std::string& Code) const {
-    return !fStore.Get(ClientPath(Code) + ".factures.facture.code", -1).empty();
+    return !fStore.Get(FactureCodesPath(Code), -1).empty();
 }
 
 void TClientBase::FirstBuildGrilleClients() {

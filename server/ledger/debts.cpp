@@ -17,7 +17,7 @@ double TDebts::ResteDuSurFacture(const std::string& AFactNum) const {
     const std::string facture = FacturePath(client, AFactNum);
     const double montant = SM.MyStrToFloat(fStore.Get(facture + ".montant_ttc", 1));
     double paye = 0;
-    for (const std::string& index : LedgerFields(fStore.Get(facture + ".paiements.paiement.index", -1))) {
+    for (const std::string& index : LedgerFields(fStore.Get(PaiementIndexesPath(client, AFactNum), -1))) {
         const std::string amount = fStore.Get(PaiementPath(client, AFactNum, index) + ".montant", 1);
         if (SM.IsAReal(amount)) {
             paye += SM.MyStrToFloat(amount);
@@ -29,8 +29,7 @@ double TDebts::ResteDuSurFacture(const std::string& AFactNum) const {
 
 double TDebts::DetteClient(const std::string& ClientCode) const {
     double total = 0;
-    for (const std::string& facture :
-         LedgerFields(fStore.Get(ClientPath(ClientCode) + ".factures.facture.code", -1))) {
+    for (const std::string& facture : LedgerFields(fStore.Get(FactureCodesPath(ClientCode), -1))) {
         if (fStore.Get(FacturePath(ClientCode, facture) + ".status_comptable", -1) != "paye") {
             total += ResteDuSurFacture(facture);
         }
@@ -42,8 +41,7 @@ int32_t TDebts::ScoreClientStrict(const std::string& AClientCode) const {
     double dette = 0;
     bool overdue = false;
     const TDateTime now = Now();
-    for (const std::string& facture :
-         LedgerFields(fStore.Get(ClientPath(AClientCode) + ".factures.facture.code", -1))) {
+    for (const std::string& facture : LedgerFields(fStore.Get(FactureCodesPath(AClientCode), -1))) {
         const std::string path = FacturePath(AClientCode, facture);
         if (fStore.Get(path + ".status_comptable", -1) == "paye") {
             continue;

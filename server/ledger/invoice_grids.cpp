@@ -31,8 +31,7 @@ std::string TInvoiceGrids::FactureRow(const std::string& ClientCode, const std::
 
 std::string TInvoiceGrids::BuildGrilleFactures(const std::string& AClientCode) const {
     std::string grid;
-    for (const std::string& facture :
-         LedgerFields(fStore.Get(ClientPath(AClientCode) + ".factures.facture.code", -1))) {
+    for (const std::string& facture : LedgerFields(fStore.Get(FactureCodesPath(AClientCode), -1))) {
         AppendRow(grid, FactureRow(AClientCode, facture, 1));
     }
     return grid;
@@ -55,8 +54,7 @@ std::string TInvoiceGrids::BuildGrillePaiements(const std::string& AFactNum) con
         return grid;
     }
     const std::string client = SM.GetField(fStore.Get(FactureOwnerPath(AFactNum), 1), 1, ';');
-    const std::string paiements = FacturePath(client, AFactNum) + ".paiements";
-    for (const std::string& index : LedgerFields(fStore.Get(paiements + ".paiement.index", -1))) {
+    for (const std::string& index : LedgerFields(fStore.Get(PaiementIndexesPath(client, AFactNum), -1))) {
         const std::string paiement = PaiementPath(client, AFactNum, index);
         AppendRow(grid, AFactNum + ';' + index + ';' + fStore.Get(paiement + ".date", 1) + ';' +
                             fStore.Get(paiement + ".montant", 1) + ';' + fStore.Get(paiement + ".note", -1));

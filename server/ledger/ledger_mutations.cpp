@@ -66,7 +66,7 @@ void TLedgerMutations::SupprFacture(const std::string& AFactNum) {
         return;
     }
     fStore.Delete(FacturePath(client, AFactNum));
-    if (fStore.Get(ClientPath(client) + ".factures.facture.code", -1).empty()) {
+    if (fStore.Get(FactureCodesPath(client), -1).empty()) {
         // The ledger keeps no client without invoices; its note goes with it.
         fStore.Delete(ClientPath(client));
     }
@@ -80,8 +80,8 @@ void TLedgerMutations::AddPaiement(const std::string& AFact, const std::string& 
         return;
     }
     // The index of a deleted payment is given again to the next one.
-    const std::string index = std::to_string(
-        SM.FindFirstMissingInteger(fStore.Get(FacturePath(client, AFact) + ".paiements.paiement.index", -1)));
+    const std::string index =
+        std::to_string(SM.FindFirstMissingInteger(fStore.Get(PaiementIndexesPath(client, AFact), -1)));
     const std::string path = PaiementPath(client, AFact, index);
     fStore.Put(path + ".index=" + index);
     fStore.Put(path + ".date=" + EscapedKey(ADate));
@@ -104,9 +104,8 @@ void TLedgerMutations::SupprPaiement(const std::string& AFact, const std::string
         fStore.Delete(path + child);
     }
     fStore.Delete(path);
-    const std::string paiements = FacturePath(client, AFact) + ".paiements";
-    if (fStore.Get(paiements + ".paiement.index", -1).empty()) {
-        fStore.Delete(paiements);
+    if (fStore.Get(PaiementIndexesPath(client, AFact), -1).empty()) {
+        fStore.Delete(FacturePath(client, AFact) + ".paiements");
     }
     UpdateStatus(AFact);
 }

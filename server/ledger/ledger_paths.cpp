@@ -19,6 +19,14 @@ std::string PaiementPath(const std::string& ClientCode, const std::string& FactN
     return FacturePath(ClientCode, FactNum) + ".paiements.paiement-index=" + EscapedKey(Index);
 }
 
+std::string FactureCodesPath(const std::string& ClientCode) {
+    return ClientPath(ClientCode) + ".factures.facture.code";
+}
+
+std::string PaiementIndexesPath(const std::string& ClientCode, const std::string& FactNum) {
+    return FacturePath(ClientCode, FactNum) + ".paiements.paiement.index";
+}
+
 std::string AnyClientFacturePath(const std::string& FactNum) {
     return "clients.client.factures.facture-code=" + EscapedKey(FactNum);
 }

@@ -11,6 +11,10 @@ std::string ClientPath(const std::string& ClientCode);
 std::string FacturePath(const std::string& ClientCode, const std::string& FactNum);
 // "clients.client-code=C.factures.facture-code=F.paiements.paiement-index=I"
 std::string PaiementPath(const std::string& ClientCode, const std::string& FactNum, const std::string& Index);
+// "clients.client-code=C.factures.facture.code": the codes of C's invoices.
+std::string FactureCodesPath(const std::string& ClientCode);
+// "clients.client-code=C.factures.facture-code=F.paiements.paiement.index": the indexes of F's payments.
+std::string PaiementIndexesPath(const std::string& ClientCode, const std::string& FactNum);
 // "clients.client.factures.facture-code=F": invoice F under whichever client holds it.
 std::string AnyClientFacturePath(const std::string& FactNum);
 // "clients.client.factures.facture-code=F...code": the client that holds invoice F.
