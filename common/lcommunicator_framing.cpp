@@ -1,9 +1,6 @@
 #include "lcommunicator_framing.h"
 
-#include <charconv>
-
 #include "lstring_manager_unit.h"
-
 #include "ltrace_unit.h"
 
 namespace {
@@ -44,15 +41,6 @@ std::string FirstField(const std::string& Text) {
 
 bool IsChunk(const std::string& Datagram) {
     return FirstField(Datagram) == ChunkWord;
-}
-
-std::optional<int64_t> WholeNumber(const std::string& Text) {
-    if (!SM.IsAInteger(Text)) {
-        return std::nullopt;
-    }
-    int64_t value = 0;
-    std::from_chars(Text.data(), Text.data() + Text.size(), value);
-    return value;
 }
 
 TChunk ReadChunk(const std::string& Datagram) {

@@ -29,10 +29,6 @@ std::vector<std::string> CutMessage(const std::string& aMsg, const std::string& 
 std::string FirstField(const std::string& Text);
 bool IsChunk(const std::string& Datagram);
 
-// A whole number: "0", or an optional minus sign and digits without a leading zero, at most 18
-// characters. Anything else gives nothing.
-std::optional<int64_t> WholeNumber(const std::string& Text);
-
 // The fields of a chunk as they came. The contribution of chunk "1" is "<id>;<part 1>" (all after
 // the third ';'), of any other chunk its part alone (all after the fourth ';'); empty when the
 // datagram has fewer separators.

@@ -1,7 +1,6 @@
 #include "lini_manager_unit.h"
 
 #include <cctype>
-#include <charconv>
 #include <limits>
 
 #include "lfile_lines.h"
@@ -102,14 +101,11 @@ std::string TIniManager::Get(const std::string& TheSection, const std::string& T
 }
 
 int32_t TIniManager::GetInt(const std::string& TheSection, const std::string& TheKey) const {
-    const std::string s = Get(TheSection, TheKey);
-    if (SM.IsAInteger(s)) {
-        int64_t value = 0;
-        std::from_chars(s.data(), s.data() + s.size(), value);
-        // Settings are 32-bit; a larger integer is as unusable as a text.
-        if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()) {
-            return static_cast<int32_t>(value);
-        }
+    const std::optional<int64_t> value = WholeNumber(Get(TheSection, TheKey));
+    // Settings are 32-bit; a larger integer is as unusable as a text.
+    if (value && *value >= std::numeric_limits<int32_t>::min() &&
+        *value <= std::numeric_limits<int32_t>::max()) {
+        return static_cast<int32_t>(*value);
     }
     M.Error("Ini_Manager_Unit:TIniManager:GetInt:Can't Find " + TheSection + " " + TheKey);
     return 0;

@@ -1,8 +1,8 @@
 // SM.CheckType: whether a text is of one of the simple types, and the reference tables behind the
 // types that need a list rather than a pattern (countries, FCFA countries, regulated medicines).
 #include <array>
-#include <charconv>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -38,11 +38,10 @@ std::string AsciiUpperCase(const std::string& Text) {
     return result;
 }
 
-// The value of a recognised integer (at most 18 characters, so it fits in 64 bits).
-int64_t IntegerOf(const std::string& Text) {
-    int64_t value = 0;
-    std::from_chars(Text.data(), Text.data() + Text.size(), value);
-    return value;
+// Whether V is an integer from Min to Max.
+bool IntegerWithin(const std::string& V, int64_t Min, int64_t Max) {
+    const std::optional<int64_t> value = WholeNumber(V);
+    return value && *value >= Min && *value <= Max;
 }
 
 bool IsDesignation(const std::string& V) {
@@ -116,11 +115,11 @@ bool TStringManager::CheckType(const std::string& AStr, TTypesSimples AType) con
     case tsBoolean:
         return IsABoolean(v);
     case tsPositiveInteger:
-        return integer() && IntegerOf(v) >= 0;
+        return IntegerWithin(v, 0, std::numeric_limits<int64_t>::max());
     case tsStrictlyPositiveInteger:
-        return integer() && IntegerOf(v) >= 1;
+        return IntegerWithin(v, 1, std::numeric_limits<int64_t>::max());
     case tsNegativeInteger:
-        return integer() && IntegerOf(v) <= 0;
+        return IntegerWithin(v, std::numeric_limits<int64_t>::min(), 0);
     case tsIntegerOrEmpty:
         return integer() || v.empty();
     case tsIntegerSerie:

@@ -4,6 +4,7 @@
 // Texts are byte strings; positions are 1-based and 0 means "not found".
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,3 +117,7 @@ private:
 };
 
 extern TStringManager SM;
+
+// The value of a text that SM.IsAInteger accepts (at most 18 characters, so it fits); nothing for any
+// other text.
+std::optional<int64_t> WholeNumber(const std::string& Text);

@@ -165,15 +165,21 @@ double TStringManager::MyStrToFloat(const std::string& TheStr) const {
     return 0;
 }
 
+std::optional<int64_t> WholeNumber(const std::string& Text) {
+    if (!SM.IsAInteger(Text)) {
+        return std::nullopt;
+    }
+    return IntegerValue(Text);
+}
+
 int32_t TStringManager::MyStrToInt(const std::string& TheStr) const {
     // An integer of up to 18 characters is recognised, but the result holds 32 bits: a value outside
     // them is as unusable as a text that is no integer, and gets the same warning and 0 rather than a
     // silently wrapped number.
-    if (IsAInteger(TheStr)) {
-        const int64_t value = IntegerValue(TheStr);
-        if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()) {
-            return static_cast<int32_t>(value);
-        }
+    const std::optional<int64_t> value = WholeNumber(TheStr);
+    if (value && *value >= std::numeric_limits<int32_t>::min() &&
+        *value <= std::numeric_limits<int32_t>::max()) {
+        return static_cast<int32_t>(*value);
     }
     M.Warning("TStringManager.MyStrToInt : " + TheStr + " is not an integer");
     return 0;

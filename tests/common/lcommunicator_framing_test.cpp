@@ -40,21 +40,6 @@ TEST(Framing, ChunkContributionOfChunkOneKeepsTheId) {
     }
 }
 
-TEST(Framing, WholeNumbersFollowTheIntegerRule) {
-    const struct {
-        std::string Text;
-        std::optional<int64_t> Value;
-    } cases[] = {
-        {"0", 0},   {"7", 7},    {"-7", -7}, {"123456789012345678", 123456789012345678},
-        {"-0", {}}, {"007", {}}, {"+7", {}}, {"1234567890123456789", {}},
-        {"", {}},   {"-", {}},   {"3x", {}}, {" 3", {}},
-    };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.Text);
-        EXPECT_EQ(WholeNumber(row.Text), row.Value);
-    }
-}
-
 TEST(Framing, ReassemblyStoresEmptySlotsAndRejectsNumbersOutOfRange) {
     TReassembly slots(3);
     for (const std::string bad : {"0", "4", "x", ""}) {

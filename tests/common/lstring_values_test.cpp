@@ -148,6 +148,21 @@ TEST(MyStrToInt, ThirtyTwoBitValuesElseZeroWithAWarning) {
     }
 }
 
+TEST(WholeNumber, FollowsTheIntegerRule) {
+    const struct {
+        std::string Text;
+        std::optional<int64_t> Value;
+    } cases[] = {
+        {"0", 0},   {"7", 7},    {"-7", -7}, {"123456789012345678", 123456789012345678},
+        {"-0", {}}, {"007", {}}, {"+7", {}}, {"1234567890123456789", {}},
+        {"", {}},   {"-", {}},   {"3x", {}}, {" 3", {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.Text);
+        EXPECT_EQ(WholeNumber(row.Text), row.Value);
+    }
+}
+
 TEST(MyStrToDate, ReadsTheCalendarDayElseZeroWithAnError) {
     TCapturedMessages messages;
     EXPECT_EQ(SM.MyStrToDate("29/02/2020", "jj/mm/aaaa"), EncodeDate(2020, 2, 29));
