@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/captured_messages.h"
 #include "support/scoped_work_dir.h"
 
 namespace {
@@ -9,20 +10,9 @@ namespace {
 // A trace window for the test's life, with the notifier recording what the operator would see.
 class MessengerTest : public testing::Test {
 protected:
-    void SetUp() override {
-        Trace_Form = &fForm;
-        M.SetNotifier([this](const std::string& Kind, const std::string& Text) {
-            fShown.push_back(Kind + ":" + Text);
-        });
-    }
-    void TearDown() override {
-        Trace_Form = nullptr;
-        M.SetNotifier(nullptr);
-    }
-
-    TScopedWorkDir fDir;
-    TTrace_Form fForm;
-    std::vector<std::string> fShown;
+    TCapturedMessages fMessages;
+    TTrace_Form& fForm = fMessages.Form();
+    const std::vector<std::string>& fShown = fMessages.Shown();
 };
 
 } // namespace

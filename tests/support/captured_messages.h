@@ -38,6 +38,7 @@ public:
         return errors;
     }
     const TTrace_Form& Form() const { return fForm; }
+    TTrace_Form& Form() { return fForm; }
     void Clear() {
         fForm.Trace_Memo.clear();
         fShown.clear();
