@@ -10,8 +10,6 @@
 
 namespace {
 
-// The one request the server sends; the base comes back under the same id.
-
 enum TExitCode { ExitStopped = 0, ExitClientFile = 1, ExitUsage = 2, ExitSocket = 3 };
 
 int Fail(TExitCode Code, const std::string& Text) {
