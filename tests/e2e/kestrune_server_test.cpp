@@ -13,6 +13,7 @@
 #include <string>
 
 #include "lcommunicator_unit.h"
+#include "support/ledger_builder.h"
 #include "support/qt_application.h"
 #include "support/scoped_work_dir.h"
 
@@ -23,64 +24,24 @@ namespace {
 constexpr int ProgramDeadlineMs = 30000;
 
 // Two clients with invoices that the base knows, and one (0009) that it does not know.
-const std::string Ledger = R"(<?xml version="1.0" encoding="utf-8"?>
-<ledger>
-  <clients>
-    <client code="0001">
-      <code>0001</code>
-      <factures>
-        <facture code="FA00001">
-          <code>FA00001</code>
-          <status_comptable>partiel</status_comptable>
-          <date>05/03/2019</date>
-          <societe>PHARMACIE DU CENTRE</societe>
-          <montant_ttc>1250.40</montant_ttc>
-          <paiements>
-            <paiement index="1">
-              <index>1</index>
-              <date>20/04/2019</date>
-              <montant>500</montant>
-              <note>virement</note>
-            </paiement>
-          </paiements>
-        </facture>
-      </factures>
-      <notes_publiques>relancer en mai</notes_publiques>
-    </client>
-    <client code="0002">
-      <code>0002</code>
-      <factures>
-        <facture code="FA00002">
-          <code>FA00002</code>
-          <status_comptable>paye</status_comptable>
-          <date>10/01/2019</date>
-          <societe>PHARMACIE DE LA GARE</societe>
-          <montant_ttc>300</montant_ttc>
-          <paiements>
-            <paiement index="1">
-              <index>1</index>
-              <date>01/02/2019</date>
-              <montant>300</montant>
-              <note>cheque</note>
-            </paiement>
-          </paiements>
-        </facture>
-      </factures>
-    </client>
-    <client code="0009">
-      <code>0009</code>
-      <factures>
-        <facture code="FA00009">
-          <code>FA00009</code>
-          <status_comptable>due</status_comptable>
-          <date>10/01/2019</date>
-          <montant_ttc>90</montant_ttc>
-        </facture>
-      </factures>
-    </client>
-  </clients>
-</ledger>
-)";
+const std::string Ledger = LedgerXml({
+    {"0001",
+     {{"FA00001",
+       "partiel",
+       "05/03/2019",
+       "1250.40",
+       {{"1", "20/04/2019", "500", "virement"}},
+       "PHARMACIE DU CENTRE"}},
+     "relancer en mai"},
+    {"0002",
+     {{"FA00002",
+       "paye",
+       "10/01/2019",
+       "300",
+       {{"1", "01/02/2019", "300", "cheque"}},
+       "PHARMACIE DE LA GARE"}}},
+    {"0009", {{"FA00009", "due", "10/01/2019", "90"}}},
+});
 
 // The client file: the two ledger clients, one client without invoices, and enough more clients
 // without invoices that the base leaves the clients server in several chunks.
@@ -104,6 +65,13 @@ uint16_t FreeUdpPort() {
     QUdpSocket probe;
     probe.bind(QHostAddress::AnyIPv4, 0, QAbstractSocket::DontShareAddress);
     return probe.localPort();
+}
+
+// The server's settings: it serves on ComptaPort and asks the clients server on ClientsPort.
+void WriteSettings(uint16_t ComptaPort, uint16_t ClientsPort) {
+    WriteWholeFile("Data/Parametres.ini", "[general]\nComptaServerPort=" + std::to_string(ComptaPort) +
+                                              "\nClientsServerIP=127.0.0.1\nClientsServerPort=" +
+                                              std::to_string(ClientsPort) + "\n");
 }
 
 // Sends the bare probe until "ok" comes back: the program listens.
@@ -149,9 +117,7 @@ protected:
         do {
             fClientsPort = FreeUdpPort();
         } while (fClientsPort == fComptaPort);
-        WriteWholeFile("Data/Parametres.ini", "[general]\nComptaServerPort=" + std::to_string(fComptaPort) +
-                                                  "\nClientsServerIP=127.0.0.1\nClientsServerPort=" +
-                                                  std::to_string(fClientsPort) + "\n");
+        WriteSettings(fComptaPort, fClientsPort);
 
         Start(fClientsServer, KESTRUNE_CLIENTS_SERVER_PATH,
               {"--port", QString::number(fClientsPort), "--file", "clients.db"});
@@ -299,9 +265,7 @@ TEST(KestruneServerStartTest, UnreadableLedgerStopsStartUp) {
         SCOPED_TRACE(row.Name);
         TScopedWorkDir dir;
         std::filesystem::create_directory("Data");
-        WriteWholeFile("Data/Parametres.ini", "[general]\nComptaServerPort=" + std::to_string(FreeUdpPort()) +
-                                                  "\nClientsServerIP=127.0.0.1\nClientsServerPort=" +
-                                                  std::to_string(FreeUdpPort()) + "\n");
+        WriteSettings(FreeUdpPort(), FreeUdpPort());
         if (row.Ledger) {
             WriteWholeFile("Data/Paiements.xml", *row.Ledger);
         }

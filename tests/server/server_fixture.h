@@ -7,9 +7,9 @@
 
 #include "kestrune_console.h"
 #include "lformat_unit.h"
-#include "server/ledger_builder.h"
 #include "server_parts.h"
 #include "support/captured_messages.h"
+#include "support/ledger_builder.h"
 
 class TServerFixture : public testing::Test {
 protected:
