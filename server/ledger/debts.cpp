@@ -27,12 +27,20 @@ double TDebts::ResteDuSurFacture(const std::string& AFactNum) const {
     return std::fabs(reste) < ResteNulMargin ? 0 : reste;
 }
 
+std::vector<std::string> TDebts::FacturesNonPayees(const std::string& ClientCode) const {
+    std::vector<std::string> factures;
+    for (std::string& facture : LedgerFields(fStore.Get(FactureCodesPath(ClientCode), -1))) {
+        if (fStore.Get(FacturePath(ClientCode, facture) + ".status_comptable", -1) != "paye") {
+            factures.push_back(std::move(facture));
+        }
+    }
+    return factures;
+}
+
 double TDebts::DetteClient(const std::string& ClientCode) const {
     double total = 0;
-    for (const std::string& facture : LedgerFields(fStore.Get(FactureCodesPath(ClientCode), -1))) {
-        if (fStore.Get(FacturePath(ClientCode, facture) + ".status_comptable", -1) != "paye") {
-            total += ResteDuSurFacture(facture);
-        }
+    for (const std::string& facture : FacturesNonPayees(ClientCode)) {
+        total += ResteDuSurFacture(facture);
     }
     return std::trunc(total * 100) / 100;
 }
@@ -41,14 +49,10 @@ int32_t TDebts::ScoreClientStrict(const std::string& AClientCode) const {
     double dette = 0;
     bool overdue = false;
     const TDateTime now = Now();
-    for (const std::string& facture : LedgerFields(fStore.Get(FactureCodesPath(AClientCode), -1))) {
-        const std::string path = FacturePath(AClientCode, facture);
-        if (fStore.Get(path + ".status_comptable", -1) == "paye") {
-            continue;
-        }
+    for (const std::string& facture : FacturesNonPayees(AClientCode)) {
         dette += ResteDuSurFacture(facture);
         // An invoice whose date cannot be read takes no part in the age test; its amount still counts.
-        const auto date = TryStrToDate(fStore.Get(path + ".date", -1));
+        const auto date = TryStrToDate(fStore.Get(FacturePath(AClientCode, facture) + ".date", -1));
         if (date && now - *date > OverdueDays) {
             overdue = true;
         }

@@ -2,6 +2,7 @@
 // What clients owe, recomputed from the stored payments on every call: the ledger keeps no balance.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TXMLDBManager;
 
@@ -19,6 +20,9 @@ public:
     static int32_t NormalizeScoreClientStrict(int32_t AScore) { return AScore; }
 
 private:
+    // The client's invoices whose status is not exactly "paye": the ones that count, in ledger order.
+    std::vector<std::string> FacturesNonPayees(const std::string& ClientCode) const;
+
     TXMLDBManager& fStore;
 };
 
