@@ -102,36 +102,54 @@ void TServerCommunicator::OnRe() {
 
 void TServerCommunicator::SendWithLengthManagement(const std::string& aMsg, const std::string& anId,
                                                    const TUdpPeer& aTo) {
+    TWorkstationQueue& queue = fSendBuffers[aTo];
+    const bool waiting = !queue.Datagrams.empty();
     for (std::string& datagram : CutMessage(aMsg, anId)) {
-        fSendBuffer.push_back({std::move(datagram), aTo});
+        queue.Datagrams.push_back(std::move(datagram));
     }
+    if (!waiting && SendHead(aTo, queue)) {
+        queue.Rested = true;
+    }
+    ForgetEmptyQueues();
 }
 
-TOutgoingDatagram TServerCommunicator::GetNewChunk() {
-    if (fSendBuffer.empty()) {
-        return {};
+bool TServerCommunicator::SendHead(const TUdpPeer& To, TWorkstationQueue& Queue) {
+    // A datagram is taken whole or not at all: it is either gone or offered again next time.
+    if (Queue.Datagrams.empty() || fComponent.SendTo(Queue.Datagrams.front(), To) <= 0) {
+        return false;
     }
-    TOutgoingDatagram head = std::move(fSendBuffer.front());
-    fSendBuffer.pop_front();
-    return head;
+    Queue.Datagrams.pop_front();
+    return true;
+}
+
+void TServerCommunicator::ForgetEmptyQueues() {
+    std::erase_if(fSendBuffers, [](const auto& entry) { return entry.second.Datagrams.empty(); });
+}
+
+size_t TServerCommunicator::PendingCount() const {
+    size_t count = 0;
+    for (const auto& [workstation, queue] : fSendBuffers) {
+        count += queue.Datagrams.size();
+    }
+    return count;
 }
 
 void TServerCommunicator::OnCanS() {
-    if (TempBuffer.Data.empty()) {
-        TempBuffer = GetNewChunk();
+    for (auto& [workstation, queue] : fSendBuffers) {
+        if (!queue.Rested && SendHead(workstation, queue)) {
+            queue.Rested = true;
+        }
     }
-    if (TempBuffer.Data.empty()) {
-        return;
-    }
-    // A datagram is taken whole or not at all: it is either gone or offered again next time.
-    const int sent = fComponent.SendTo(TempBuffer.Data, TempBuffer.To);
-    if (sent > 0) {
-        TempBuffer.Data.erase(0, static_cast<size_t>(sent));
-    }
+    ForgetEmptyQueues();
 }
 
 void TServerCommunicator::ServerOnTimer() {
-    if (!TempBuffer.Data.empty() || !fSendBuffer.empty()) {
-        OnCanS();
+    for (auto& [workstation, queue] : fSendBuffers) {
+        if (queue.Rested) {
+            queue.Rested = false;
+        } else {
+            SendHead(workstation, queue);
+        }
     }
+    ForgetEmptyQueues();
 }

@@ -24,12 +24,6 @@ using TServerReceiveCallback = std::function<std::string(const std::string& TheI
 // Reply handler of a client: (id, message).
 using TClientReceiveCallback = std::function<void(const std::string& TheId, const std::string& TheMsg)>;
 
-// A datagram waiting to leave, with the workstation it answers.
-struct TOutgoingDatagram {
-    std::string Data;
-    TUdpPeer To;
-};
-
 class TServerCommunicator {
 public:
     static constexpr int ConnexionInterval = 1000;
@@ -42,22 +36,32 @@ public:
     TServerCommunicator& operator=(const TServerCommunicator&) = delete;
 
     void OnRe();
-    // Sends at most one queued datagram.
+    // The socket has room again: each workstation that waits gets one more datagram out.
     void OnCanS();
     bool IsConnected() const;
     void CheckConnexion();
-    // Queues aMsg under anId for aTo, as one datagram or as chunks; sends nothing itself.
+    // Queues aMsg under anId for aTo, as one datagram or as chunks. When nothing is waiting for aTo,
+    // the first datagram leaves at once; the others wait for the ticks.
     void SendWithLengthManagement(const std::string& aMsg, const std::string& anId, const TUdpPeer& aTo);
-    // The head of the queue, removed; an empty datagram when the queue is empty.
-    TOutgoingDatagram GetNewChunk();
+    // One datagram for each workstation that waits.
     void ServerOnTimer();
 
-    // Datagrams waiting, the one being sent included.
-    size_t PendingCount() const { return fSendBuffer.size() + (TempBuffer.Data.empty() ? 0 : 1); }
+    // Datagrams waiting, for every workstation.
+    size_t PendingCount() const;
 
 private:
+    // What waits for one workstation. Rested: a datagram left for it outside the ticks, so the
+    // next tick passes it over and the spacing between its datagrams stays at least one tick.
+    struct TWorkstationQueue {
+        std::deque<std::string> Datagrams;
+        bool Rested = false;
+    };
+
     // Adds a chunk to its sender's reassembly; the whole "<id>;<message>" once the last one came.
     std::optional<std::string> TakeChunk(const std::string& Datagram, const TUdpPeer& Sender);
+    // Offers the head of To's queue to the socket; true when it left.
+    bool SendHead(const TUdpPeer& To, TWorkstationQueue& Queue);
+    void ForgetEmptyQueues();
 
     TServerReceiveCallback fOnReceiveCallback;
     TUdpComponent& fComponent;
@@ -65,9 +69,9 @@ private:
     QTimer fConnexionTimer;
     // One reassembly per sender, so that two workstations' long requests never mix.
     std::map<TUdpPeer, TReassembly> fIncomingBuffers;
-    std::deque<TOutgoingDatagram> fSendBuffer;
+    // One queue per workstation, so that a long reply to one never delays the others.
+    std::map<TUdpPeer, TWorkstationQueue> fSendBuffers;
     QTimer SendTimer;
-    TOutgoingDatagram TempBuffer;
 };
 
 class TClientCommunicator {

@@ -81,7 +81,7 @@ class ServerMessageSizeTest : public ServerCommunicatorTest, public testing::Wit
 
 } // namespace
 
-TEST_P(ServerMessageSizeTest, RequestIsReassembledAndReplyLeavesOneDatagramPerTick) {
+TEST_P(ServerMessageSizeTest, RequestIsReassembledAndReplyLeavesAtOnceThenOneDatagramPerTick) {
     const std::string request = MessageOfLength(GetParam());
     fReply = [](const std::string& Msg) { return Msg; };
     const std::vector<std::string> datagrams = CutMessage(request, "ECHO");
@@ -89,8 +89,10 @@ TEST_P(ServerMessageSizeTest, RequestIsReassembledAndReplyLeavesOneDatagramPerTi
         fSocket.Deliver(datagram, WorkstationA);
     }
     ASSERT_EQ(fRequests, (std::vector<TRequest>{{"ECHO", request, WorkstationA.Address}}));
-    EXPECT_TRUE(fSocket.Sent.empty()) << "the reply waits for the send timer";
-    for (size_t tick = 1; tick <= datagrams.size(); ++tick) {
+    EXPECT_EQ(fSocket.Sent.size(), 1u) << "nothing was waiting: the first datagram leaves at once";
+    fServer.ServerOnTimer();
+    EXPECT_EQ(fSocket.Sent.size(), 1u) << "the tick right after it lets the workstation rest";
+    for (size_t tick = 2; tick <= datagrams.size(); ++tick) {
         fServer.ServerOnTimer();
         EXPECT_EQ(fSocket.Sent.size(), tick);
     }
@@ -189,18 +191,38 @@ TEST_F(ServerCommunicatorTest, TwoSendersChunksInterleavedReassembleApart) {
                                                 {"REQ", requestA, WorkstationA.Address}}));
 }
 
-TEST_F(ServerCommunicatorTest, EachReplyReachesTheSenderOfItsRequest) {
+TEST_F(ServerCommunicatorTest, OneWorkstationsLongReplyNeverDelaysAnother) {
     fReply = [](const std::string& Msg) { return Msg == "long" ? MessageOfLength(45000) : "short"; };
+    const std::vector<std::string> chunks = CutMessage(MessageOfLength(45000), "GRILLE");
     fSocket.Deliver("GRILLE;long", WorkstationA);
     fServer.ServerOnTimer();
     fSocket.Deliver("PAVE;x", WorkstationB);
+    // A reply that finds datagrams waiting for its workstation queues behind them.
+    fSocket.Deliver("PAVE;y", WorkstationA);
     DrainQueue();
-    std::vector<TFakeUdpComponent::TSent> expected;
-    for (const std::string& datagram : CutMessage(MessageOfLength(45000), "GRILLE")) {
-        expected.push_back({datagram, WorkstationA});
+    EXPECT_EQ(fSocket.Sent, (std::vector<TFakeUdpComponent::TSent>{{chunks[0], WorkstationA},
+                                                                   {"PAVE;short", WorkstationB},
+                                                                   {chunks[1], WorkstationA},
+                                                                   {chunks[2], WorkstationA},
+                                                                   {"PAVE;short", WorkstationA}}));
+}
+
+TEST_F(ServerCommunicatorTest, EveryWaitingWorkstationGetsOneDatagramPerTick) {
+    fReply = [](const std::string&) { return MessageOfLength(45000); };
+    fSocket.Deliver("LONG;a", WorkstationA);
+    fServer.ServerOnTimer();
+    fSocket.Deliver("LONG;b", WorkstationB);
+    const std::vector<TUdpPeer> expected[] = {{WorkstationA}, {WorkstationA, WorkstationB}, {WorkstationB}};
+    for (const std::vector<TUdpPeer>& tick : expected) {
+        fSocket.Sent.clear();
+        fServer.ServerOnTimer();
+        std::vector<TUdpPeer> served;
+        for (const auto& sent : fSocket.Sent) {
+            served.push_back(sent.To);
+        }
+        EXPECT_EQ(served, tick);
     }
-    expected.push_back({"PAVE;short", WorkstationB});
-    EXPECT_EQ(fSocket.Sent, expected);
+    EXPECT_EQ(fServer.PendingCount(), 0u);
 }
 
 TEST_F(ServerCommunicatorTest, ProbeIsAnsweredAtOnceAheadOfAQueuedReply) {
@@ -227,6 +249,7 @@ TEST_F(ServerCommunicatorTest, EmptyBodiesAndDatagramsWithoutSeparator) {
 
 TEST_F(ServerCommunicatorTest, DatagramTheSocketRefusesIsOfferedAgainWhole) {
     fReply = [](const std::string&) { return MessageOfLength(45000); };
+    fSocket.NextSendResult = 0;
     fSocket.Deliver("LONG;x", WorkstationA);
     for (int refusal : {0, -1}) {
         fSocket.NextSendResult = refusal;
