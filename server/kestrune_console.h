@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "reports/rich_document.h"
+
 // A colour as 0xRRGGBB.
 using TColor = uint32_t;
 constexpr TColor clRed = 0xFF0000;
@@ -30,8 +32,8 @@ public:
     TConsoleLabel Label1;
     TConsoleLabel Label2;
     TConsoleProgressBar ProgressBar3;
-    // The report preview's lines.
-    std::vector<std::string> RichMemo1;
+    // The report preview: the last report composed, as a rich-text document.
+    TRichDocument RichMemo1;
     // Called after every change; the window repaints from the data.
     std::function<void()> OnChange;
 

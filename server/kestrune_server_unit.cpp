@@ -63,7 +63,7 @@ void TKestrune_Form::Timer1Timer() {
 }
 
 void TKestrune_Form::Button5Click() {
-    Console.RichMemo1.push_back("TEST");
+    Console.RichMemo1.AddLine("TEST");
     Console.Changed();
 }
 

@@ -11,6 +11,7 @@
 #include "ledger/invoice_grids.h"
 #include "ledger/ledger_mutations.h"
 #include "lxmldbmanager_unit.h"
+#include "reports/bequille.h"
 #include "request_dispatcher.h"
 
 class TKestruneConsole;
@@ -25,6 +26,8 @@ public:
     TServerParts& operator=(const TServerParts&) = delete;
 
     TXMLDBManager PaiementsXMLDBMgr;
+    // The one buffer every printable report is composed in.
+    TBequille Bequille;
     TDebts Debts;
     TClientNotes Notes;
     TClientBase Clients;

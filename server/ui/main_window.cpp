@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "report_preview.h"
 #include "ui_text.h"
 
 namespace {
@@ -56,7 +57,9 @@ TMainWindow::TMainWindow(TKestruneConsole& Console, TMainWindowActions Actions)
     AddButton("Button1", "Suppr Clients et Fact sans code", {171, 267, 267, 23}, fActions.Button1Click)
         ->setEnabled(false);
     AddButton("Button5", "Button5", {460, 267, 70, 23}, fActions.Button5Click);
-    fRichMemo1 = AddMemo(this, "RichMemo1", {4, 297, 616, 197});
+    fRichMemo1 = new TReportPreview(this);
+    fRichMemo1->setObjectName("RichMemo1");
+    fRichMemo1->setGeometry(4, 297, 616, 197);
     fLabel2 = new QLabel(this);
     fLabel2->setObjectName("Label2");
     fLabel2->move(19, 500);
@@ -89,7 +92,7 @@ void TMainWindow::Refresh() {
     fProgressBar3->setValue(fConsole.ProgressBar3.Position);
     ShowLabel(fLabel1, fConsole.Label1);
     ShowLabel(fLabel2, fConsole.Label2);
-    fRichMemo1->setPlainText(JoinLines(fConsole.RichMemo1));
+    fRichMemo1->Show(fConsole.RichMemo1);
 }
 
 void TMainWindow::closeEvent(QCloseEvent* Event) {

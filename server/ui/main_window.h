@@ -10,6 +10,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class TReportPreview;
 
 struct TMainWindowActions {
     std::function<void()> Button1Click = nullptr;
@@ -42,5 +43,5 @@ private:
     QProgressBar* fProgressBar3;
     QLabel* fLabel1;
     QLabel* fLabel2;
-    QPlainTextEdit* fRichMemo1;
+    TReportPreview* fRichMemo1;
 };

@@ -92,5 +92,6 @@ TEST_F(ServerFormTest, OperatorButtonsActOnTheConsole) {
     form.Button6Click();
     EXPECT_TRUE(form.Console.Kestrune_Memo.empty());
     form.Button5Click();
-    EXPECT_EQ(form.Console.RichMemo1, std::vector<std::string>{"TEST"});
+    ASSERT_EQ(form.Console.RichMemo1.Paragraphs.size(), 1u);
+    EXPECT_EQ(form.Console.RichMemo1.Paragraphs[0].Text(), "TEST");
 }

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include "trace_window.h"
@@ -78,4 +80,41 @@ TEST(TraceWindow, ShowsTenLabelsAndHidesWhenClosed) {
     EXPECT_EQ(window.findChildren<QLabel*>().size(), 10);
     window.close();
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(MainWindow, ThePreviewShowsTheReportDocument) {
+    OffscreenApplication();
+    TKestruneConsole console;
+    const TFontParams title{"Times new roman", 22, {true, false, true}};
+    const TFontParams plain{"Times new roman", 14, {}};
+    console.RichMemo1.Paragraphs = {
+        {paLeft, {}, TRichDocument::DefaultFont()},
+        {paCenter, {{"RELEVE", title}}, title},
+        {paRight, {{"DATE", {"Times new roman", 14, {false, true, false}}}, {" : 01", plain}}, plain}};
+    TMainWindow window(console, {});
+    const auto* preview = window.findChild<QTextEdit*>("RichMemo1");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->geometry(), QRect(4, 297, 616, 197));
+    EXPECT_TRUE(preview->isReadOnly());
+    const QTextDocument* document = preview->document();
+    EXPECT_EQ(document->toPlainText(), "\nRELEVE\nDATE : 01");
+
+    const QTextBlock centered = document->findBlockByNumber(1);
+    EXPECT_EQ(centered.blockFormat().alignment(), Qt::AlignHCenter);
+    const QTextCharFormat titleFormat = centered.begin().fragment().charFormat();
+    EXPECT_EQ(titleFormat.fontFamilies().toStringList(), QStringList{"Times new roman"});
+    EXPECT_EQ(titleFormat.fontPointSize(), 22);
+    EXPECT_TRUE(titleFormat.font().bold());
+    EXPECT_TRUE(titleFormat.fontUnderline());
+    EXPECT_FALSE(titleFormat.fontItalic());
+
+    const QTextBlock right = document->findBlockByNumber(2);
+    EXPECT_EQ(right.blockFormat().alignment(), Qt::AlignRight);
+    auto fragment = right.begin();
+    EXPECT_EQ(fragment.fragment().text(), "DATE");
+    EXPECT_TRUE(fragment.fragment().charFormat().fontItalic());
+    ++fragment;
+    EXPECT_EQ(fragment.fragment().text(), " : 01");
+    EXPECT_FALSE(fragment.fragment().charFormat().font().bold());
+    EXPECT_EQ(fragment.fragment().charFormat().fontPointSize(), 14);
 }

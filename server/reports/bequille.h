@@ -1,0 +1,41 @@
+#pragma once
+// The bequille: the line buffer the printable reports are composed in. A report writes pieces of
+// text at explicit line numbers, in any order, each piece with its own style and size, and every
+// line with its own alignment; the finished buffer is then transferred into a rich-text document
+// in runs of equal font parameters. One buffer serves every report, one report at a time.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rich_document.h"
+
+struct TBequilleLine {
+    std::string Text;
+    // One entry per byte of Text: the font parameters it was written with.
+    std::vector<TFontParams> Chars;
+    TParaAlignment Alignment = paLeft;
+};
+
+class TBequille {
+public:
+    // The face of every character written; reports choose size and style, never the face.
+    static constexpr const char* FontName = "Times new roman";
+
+    // Starts a new, empty buffer, whatever state the previous one was in.
+    void InitBequille();
+    // Appends TheText to line LineNum (creating the lines up to it) and gives the line TheAlign.
+    // A negative line, or no buffer started, is reported and nothing is written.
+    void WriteInBequille(const std::string& TheText, bool Bold, bool Italic, bool Underlined,
+                         TParaAlignment TheAlign, int32_t TheSize, int32_t LineNum);
+    // Replaces TheRichMemo's content with the buffer, one paragraph per line, formatted run by run.
+    // The buffer is then spent: the next report starts with InitBequille.
+    void TransferBequilleToRichMemo(TRichDocument& TheRichMemo);
+
+    // The lines written so far; none when no buffer is started.
+    const std::vector<TBequilleLine>& Lines() const;
+    bool Started() const { return fLines.has_value(); }
+
+private:
+    std::optional<std::vector<TBequilleLine>> fLines;
+};
