@@ -11,6 +11,17 @@ namespace {
 const char* const TraceFileName = "./trace.txt";
 }
 
+std::string MessageExcerpt(const std::string& Message) {
+    if (Message.size() <= MaxQuotedBytes) {
+        return Message;
+    }
+    size_t cut = MaxQuotedBytes;
+    while (cut > 0 && (static_cast<unsigned char>(Message[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return Message.substr(0, cut) + "... (" + std::to_string(Message.size()) + " octets)";
+}
+
 void TTrace_Form::Button1Click() {
     Trace_Memo.clear();
     Changed();

@@ -50,6 +50,11 @@ inline std::string MessageText(double Value) {
     return FloatToStr(Value);
 }
 
+// A received message as a line of the trace or of the request log quotes it: whole up to
+// MaxQuotedBytes, else its first MaxQuotedBytes (never cutting a UTF-8 character) and its size.
+constexpr size_t MaxQuotedBytes = 2000;
+std::string MessageExcerpt(const std::string& Message);
+
 class TMessenger {
 public:
     // Kind of a report that the operator must see: "Error" or "Show".

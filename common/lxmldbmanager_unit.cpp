@@ -6,6 +6,7 @@
 #include "latomic_file.h"
 #include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
+#include "lxml_chars.h"
 #include "lxml_text.h"
 
 namespace {
@@ -225,6 +226,12 @@ std::string TXMLDBManager::Get(pugi::xml_node FromNode, const std::string& APath
 }
 
 std::string TXMLDBManager::Put(const std::string& APath) {
+    // The last line of defence: a text the file cannot carry would make the whole ledger unreadable.
+    if (!IsXMLText(APath)) {
+        M.Error("TXMLDBManager.PUT: texte refuse (UTF-8 invalide ou caractere interdit) :",
+                MessageExcerpt(APath));
+        return "";
+    }
     return Put(fMainDB.document_element(), APath);
 }
 

@@ -40,7 +40,8 @@ public:
     // and the number of fields found differs, a warning is reported; the values are returned anyway.
     std::string Get(const std::string& APath, int NbrePAttendu = -1) const;
     // Creates or updates so that the path exists, its last step setting a text. "ok" when the last
-    // step found an existing element, the empty text when it created one.
+    // step found an existing element, the empty text when it created one. A path that is not valid
+    // UTF-8 or holds a character XML forbids changes nothing and is reported as an error.
     std::string Put(const std::string& APath);
     // Removes, under each element the path reaches, the first target. Always the empty text.
     std::string Delete(const std::string& APath);

@@ -36,7 +36,7 @@ void TClientBase::onReceiveClients(const std::string& TheID, const std::string& 
     DM.DeclareBegin("onReceiveClients " + TheID);
     fConsole.AddLogLine("");
     fConsole.AddLogLine("---- " + DateTimeToStr(Now()) + " -----");
-    fConsole.AddLogLine("Id : " + TheID + " Msg : " + TheMsg.substr(0, LoggedAnswerLength));
+    fConsole.AddLogLine("Id : " + MessageExcerpt(TheID) + " Msg : " + TheMsg.substr(0, LoggedAnswerLength));
     fConsole.LimitLog();
     if (TheID == ClientBaseRequestId) {
         fConsole.Label1 = {"Base Clients Recue", clGreen};

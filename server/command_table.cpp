@@ -9,6 +9,7 @@
 #include "ledger/ledger_mutations.h"
 #include "lformat_unit.h"
 #include "lstring_manager_unit.h"
+#include "lxml_chars.h"
 
 namespace {
 
@@ -29,6 +30,16 @@ bool FirstFieldIsFactureNumber(const std::string& TheMsg) {
 }
 bool IsFactureAndIndex(const std::string& TheMsg) {
     return FirstFieldIsFactureNumber(TheMsg) && SM.CheckType(SM.GetField(TheMsg, 2, ';'), tsInteger);
+}
+// A change stores parts of its message in the ledger: text the file cannot carry is refused whole.
+bool IsLedgerText(const std::string& TheMsg) {
+    return IsXMLText(TheMsg);
+}
+bool IsFacturePayment(const std::string& TheMsg) {
+    return FirstFieldIsFactureNumber(TheMsg) && IsLedgerText(TheMsg);
+}
+bool IsClientNote(const std::string& TheMsg) {
+    return FirstFieldIsClientNumber(TheMsg) && IsLedgerText(TheMsg);
 }
 
 // F;date;amount;note. The date is written back in the short date form and the amount with a decimal
@@ -72,7 +83,7 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
          [Parts](const std::string& F) { return Parts.Grids.BuildPavePaiements(F); }},
         {"INFOCOMPTAFACTURE", IsFactureNumberType,
          [Parts](const std::string& F) { return Parts.Grids.BuildInfo(F); }},
-        {"ADDFACTURE", nullptr,
+        {"ADDFACTURE", IsLedgerText,
          [Parts](const std::string& Msg) {
              Parts.Mutations.AddFacture(Msg);
              return std::string();
@@ -82,7 +93,7 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
              Parts.Mutations.SupprFacture(F);
              return std::string();
          }},
-        {"ADDPAIEMENT", FirstFieldIsFactureNumber,
+        {"ADDPAIEMENT", IsFacturePayment,
          [Parts](const std::string& Msg) { return AddPaiement(Parts, Msg); }},
         {"SUPPRPAIEMENT", IsFactureAndIndex,
          [Parts](const std::string& Msg) {
@@ -91,7 +102,7 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
          }},
         {"GETNOTECLIENT", IsClientNumber,
          [Parts](const std::string& C) { return C + ';' + Parts.Notes.GetNoteClient(C); }},
-        {"SETNOTECLIENT", FirstFieldIsClientNumber,
+        {"SETNOTECLIENT", IsClientNote,
          [Parts](const std::string& Msg) {
              // A note cannot hold ";": what follows its first ";" is not part of it.
              return Parts.Notes.SetNoteClient(SM.GetField(Msg, 1, ';'), SM.GetField(Msg, 2, ';'));

@@ -23,7 +23,8 @@ std::string TRequestDispatcher::onReceiveKestrune(const std::string& TheId, cons
     if (TheId == PingId) {
         LogPing(TheSourceIP);
     } else {
-        fConsole.AddLogLine("-- " + DateTimeToStr(Now()) + " -- ID " + TheId + " MSG " + TheMsg);
+        fConsole.AddLogLine("-- " + DateTimeToStr(Now()) + " -- ID " + MessageExcerpt(TheId) + " MSG " +
+                            MessageExcerpt(TheMsg));
     }
     const std::string reply = Dispatch(TheId, TheMsg);
     fStore.Save();
@@ -63,6 +64,7 @@ std::string TRequestDispatcher::Dispatch(const std::string& TheId, const std::st
             return command.Operation(TheMsg);
         }
     }
-    M.Error("Kestrune_Server_Project.onReceiveKestrune : Id non reconnu :", TheId, "or bad param : ", TheMsg);
+    M.Error("Kestrune_Server_Project.onReceiveKestrune : Id non reconnu :", MessageExcerpt(TheId),
+            "or bad param : ", MessageExcerpt(TheMsg));
     return "";
 }

@@ -70,3 +70,13 @@ TEST(MessengerWithoutWindow, ErrorStillReachesTheOperatorButWritesNoFile) {
     EXPECT_EQ(shown, std::vector<std::string>{"x"});
     EXPECT_FALSE(std::filesystem::exists("trace.txt"));
 }
+
+TEST(MessageExcerpt, QuotesShortMessagesWholeAndLongOnesByTheirBeginningAndSize) {
+    const std::string limit(MaxQuotedBytes, 'a');
+    EXPECT_EQ(MessageExcerpt(""), "");
+    EXPECT_EQ(MessageExcerpt(limit), limit);
+    EXPECT_EQ(MessageExcerpt(limit + "b"), limit + "... (2001 octets)");
+    // A two-byte character across the limit is left out whole.
+    const std::string accent = std::string(MaxQuotedBytes - 1, 'a') + "\xC3\xA9";
+    EXPECT_EQ(MessageExcerpt(accent), std::string(MaxQuotedBytes - 1, 'a') + "... (2001 octets)");
+}

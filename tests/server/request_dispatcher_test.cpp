@@ -96,3 +96,15 @@ TEST_F(DispatcherTest, TheLogStaysUnderTwoThousandLines) {
     EXPECT_EQ(fConsole.Kestrune_Memo[1996], "older");
     EXPECT_EQ(LastLogLine(), "-- 01/06/2021 12:00:00 -- Reponse : 0456;");
 }
+
+TEST_F(DispatcherTest, ALongRequestIsQuotedByItsBeginningInTheLogAndTheTrace) {
+    const std::string huge(100000, 'x');
+    EXPECT_EQ(Request("DETTECLIENT", huge), "");
+    const std::string quoted = MessageExcerpt(huge);
+    ASSERT_EQ(quoted.size(), MaxQuotedBytes + std::string("... (100000 octets)").size());
+    EXPECT_EQ(fConsole.Kestrune_Memo.front(), "-- 01/06/2021 12:00:00 -- ID DETTECLIENT MSG " + quoted);
+    ASSERT_EQ(fMessages.Errors().size(), 1u);
+    EXPECT_TRUE(fMessages.Errors()[0].ends_with("or bad param :  " + quoted));
+    EXPECT_EQ(Request(huge, ""), "");
+    EXPECT_EQ(fConsole.Kestrune_Memo[2], "-- 01/06/2021 12:00:00 -- ID " + quoted + " MSG ");
+}
