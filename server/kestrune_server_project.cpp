@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "kestrune_server_unit.h"
 #include "ltermination_signals.h"
 #include "ltrace_unit.h"
 #include "main_window.h"
+#include "notice_box.h"
 #include "trace_window.h"
 #include "ui_text.h"
 
@@ -32,18 +34,33 @@ int ReportStartupFailure(TTrace_Form& Trace, const std::string& Cause) {
     return 1;
 }
 
-// An error or a notice opens a box that does not hold the event loop: one workstation's bad
-// request must not freeze the server for the others until someone clicks.
-void ShowWithoutHolding(QWidget* Parent, const std::string& Kind, const std::string& Text) {
-    auto* box = new QMessageBox(Kind == "Error" ? QMessageBox::Critical : QMessageBox::Information,
-                                "Kestrune Server", ToQString(Text), QMessageBox::Ok, Parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
-}
+// The one way the program stops, whatever asked (a signal, closing the main window) and whatever
+// boxes are open: the final save, then the event loop ends. The loop is left with exit(), which no
+// window can refuse; a second request while the first is under way changes nothing.
+class TStop {
+public:
+    explicit TStop(TKestrune_Form& Form) : fForm(Form) {}
+    void operator()() {
+        if (fStopping) {
+            return;
+        }
+        fStopping = true;
+        fForm.FormClose();
+        QCoreApplication::exit(0);
+    }
+
+private:
+    TKestrune_Form& fForm;
+    bool fStopping = false;
+};
 
 int RunHeadless(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Installed first and removed last: a signal that arrives during the final save, or while the
+    // store saves once more on its way out, waits on the event loop instead of killing the process.
+    // Before the server runs, a signal ends the start-up (or its failure box) with code 1.
+    std::function<void()> stop;
+    TTerminationSignals termination(&app, [&] { stop ? stop() : QCoreApplication::exit(1); });
     TTrace_Form trace;
     TKestrune_Form form;
     try {
@@ -52,10 +69,7 @@ int RunHeadless(int argc, char** argv) {
         return ReportStartupFailure(trace, error.what());
     }
     Trace_Form = &trace;
-    TTerminationSignals termination(&app, [&] {
-        form.FormClose();
-        app.quit();
-    });
+    stop = TStop(form);
     const int code = QCoreApplication::exec();
     Trace_Form = nullptr;
     return code;
@@ -65,10 +79,13 @@ int RunWithWindows(int argc, char** argv) {
     QApplication app(argc, argv);
     // The trace window stays open: the main window alone decides when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
+    std::function<void()> stop;
+    TTerminationSignals termination(&app, [&] { stop ? stop() : QCoreApplication::exit(1); });
     TTrace_Form trace;
     TKestrune_Form form;
+    TNoticeBox notices;
     M.SetNotifier(
-        [](const std::string& Kind, const std::string& Text) { ShowWithoutHolding(nullptr, Kind, Text); });
+        [&notices](const std::string& Kind, const std::string& Text) { notices.Notify(Kind, Text); });
     try {
         form.FormCreate();
     } catch (const EStartupError& error) {
@@ -76,20 +93,15 @@ int RunWithWindows(int argc, char** argv) {
         QMessageBox::critical(nullptr, "Kestrune Server", ToQString(error.what()));
         return 1;
     }
+    stop = TStop(form);
     TMainWindow window(form.Console, {.Button5Click = [&] { form.Button5Click(); },
                                       .Button6Click = [&] { form.Button6Click(); },
-                                      .FormClose =
-                                          [&] {
-                                              form.FormClose();
-                                              QApplication::quit();
-                                          }});
+                                      .FormClose = [&] { stop(); }});
     window.show();
     Trace_Form = &trace;
     TTraceWindow traceWindow(trace);
     traceWindow.move(window.x() + window.width() + 10, window.y());
     traceWindow.show();
-    // Closing the main window ends the program, like an interrupt does.
-    TTerminationSignals termination(&app, [&] { window.close(); });
     const int code = QApplication::exec();
     Trace_Form = nullptr;
     M.SetNotifier(nullptr);

@@ -327,3 +327,24 @@ TEST_F(KestruneServerTest, InvoiceAddedPaidAndRemovedThroughTheGrids) {
     EXPECT_EQ(ledger.find("FA10003"), std::string::npos) << ledger;
     EXPECT_NE(ledger.find("<code>FA00002</code>"), std::string::npos);
 }
+
+// Stopping always stops: with the operator window (offscreen) and an error box open, SIGTERM still
+// saves the ledger and ends the program, and a second SIGTERM right behind it changes nothing.
+TEST_F(KestruneServerTest, WindowedServerStopsOnSigtermWithAnErrorBoxOpen) {
+    StopServerAndExpectCleanExit();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    fServer.setProcessEnvironment(environment);
+    Start(fServer, KESTRUNE_SERVER_PATH, {});
+    ASSERT_TRUE(AnswersProbe(fComptaPort)) << Text(fServer.readAllStandardError());
+
+    EXPECT_EQ(Request("SETNOTECLIENT", "0002;a la fenetre"), "");
+    EXPECT_EQ(Request("COMMANDEINCONNUE", "x"), ""); // opens the error box
+    ASSERT_NE(ReadWholeFile("trace.txt").find("Id non reconnu : COMMANDEINCONNUE"), std::string::npos);
+
+    fServer.terminate();
+    StopServerAndExpectCleanExit();
+    const std::string ledger = ReadWholeFile("Data/Paiements.xml");
+    EXPECT_NE(ledger.find("<notes_publiques>a la fenetre</notes_publiques>"), std::string::npos) << ledger;
+    EXPECT_TRUE(ledger.ends_with("</ledger>\n"));
+}

@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include "notice_box.h"
 #include "trace_window.h"
 
 namespace {
@@ -117,4 +118,36 @@ TEST(MainWindow, ThePreviewShowsTheReportDocument) {
     EXPECT_EQ(fragment.fragment().text(), " : 01");
     EXPECT_FALSE(fragment.fragment().charFormat().font().bold());
     EXPECT_EQ(fragment.fragment().charFormat().fontPointSize(), 14);
+}
+
+TEST(NoticeBox, ErrorsAndNoticesShareOneBoxUntilItCloses) {
+    OffscreenApplication();
+    const auto openBoxes = [] {
+        int count = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            count += qobject_cast<QMessageBox*>(widget) && widget->isVisible() ? 1 : 0;
+        }
+        return count;
+    };
+    TNoticeBox notices;
+    notices.Notify("Show", "premier");
+    ASSERT_NE(notices.Box(), nullptr);
+    EXPECT_EQ(notices.Box()->text(), "premier");
+    EXPECT_EQ(notices.Box()->icon(), QMessageBox::Information);
+    EXPECT_FALSE(notices.Box()->isModal());
+    for (int i = 0; i < 50; ++i) {
+        notices.Notify("Error", "mauvaise requete");
+    }
+    EXPECT_EQ(openBoxes(), 1);
+    EXPECT_TRUE(notices.Box()->text().startsWith("51 messages (les 20 derniers) :"));
+    EXPECT_EQ(notices.Box()->icon(), QMessageBox::Critical);
+
+    // Once the operator closed it, the next message opens a fresh box with that message alone.
+    notices.Box()->button(QMessageBox::Ok)->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(notices.Box(), nullptr);
+    EXPECT_EQ(openBoxes(), 0);
+    notices.Notify("Show", "apres");
+    EXPECT_EQ(notices.Box()->text(), "apres");
+    EXPECT_EQ(openBoxes(), 1);
 }
