@@ -10,6 +10,8 @@
 #include "lformat_unit.h"
 #include "lstring_manager_unit.h"
 #include "lxml_chars.h"
+#include "reports/releve_client.h"
+#include "reports/releve_pays_ville.h"
 
 namespace {
 
@@ -40,6 +42,10 @@ bool IsFacturePayment(const std::string& TheMsg) {
 }
 bool IsClientNote(const std::string& TheMsg) {
     return FirstFieldIsClientNumber(TheMsg) && IsLedgerText(TheMsg);
+}
+// A country of the reference table, or one of the parts Cameroon is listed in.
+bool IsCountryOrCamerounPart(const std::string& TheMsg) {
+    return SM.CheckType(TheMsg, tsCountryName) || SM.BeginsBy(TheMsg, "CAMEROUN");
 }
 
 // F;date;amount;note. The date is written back in the short date form and the amount with a decimal
@@ -107,6 +113,10 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
              // A note cannot hold ";": what follows its first ";" is not part of it.
              return Parts.Notes.SetNoteClient(SM.GetField(Msg, 1, ';'), SM.GetField(Msg, 2, ';'));
          }},
+        {"RELEVECLIENT", IsClientNumber,
+         [Parts](const std::string& C) { return Parts.ReleveClient.BuildReleveClient(C); }},
+        {"RELEVEPAYSVILLE", IsCountryOrCamerounPart,
+         [Parts](const std::string& Pays) { return Parts.RelevePaysVille.BuildRelevePaysVille(Pays); }},
         {"DETTECLIENT", IsClientNumber, [Parts](const std::string& C) { return DetteClient(Parts, C); }},
         {"FILTREFACTURESDEJAENREGISTREES", nullptr,
          [Parts](const std::string& List) { return Parts.Grids.FilterRecordedFactures(List); }},

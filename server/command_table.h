@@ -9,6 +9,8 @@ class TClientNotes;
 class TDebts;
 class TInvoiceGrids;
 class TLedgerMutations;
+class TRelevePaysVille;
+class TReleveClient;
 
 // The parts of the server the commands call into.
 struct TCommandParts {
@@ -17,6 +19,8 @@ struct TCommandParts {
     TClientNotes& Notes;
     TInvoiceGrids& Grids;
     TLedgerMutations& Mutations;
+    TReleveClient& ReleveClient;
+    TRelevePaysVille& RelevePaysVille;
 };
 
 std::vector<TCommand> BuildCommandTable(TCommandParts Parts);

@@ -13,4 +13,8 @@ TServerParts::TServerParts(const std::string& LedgerFileName, TKestruneConsole& 
                                                          OnClientRowRefreshed(ClientCode);
                                                      }
                                                  }),
-      Dispatcher(PaiementsXMLDBMgr, Console, BuildCommandTable({Clients, Debts, Notes, Grids, Mutations})) {}
+      ReleveClient(PaiementsXMLDBMgr, Debts, Clients, Bequille, Console),
+      RelevePaysVille(PaiementsXMLDBMgr, Debts, Clients, Bequille, Console),
+      Dispatcher(
+          PaiementsXMLDBMgr, Console,
+          BuildCommandTable({Clients, Debts, Notes, Grids, Mutations, ReleveClient, RelevePaysVille})) {}

@@ -12,6 +12,8 @@
 #include "ledger/ledger_mutations.h"
 #include "lxmldbmanager_unit.h"
 #include "reports/bequille.h"
+#include "reports/releve_client.h"
+#include "reports/releve_pays_ville.h"
 #include "request_dispatcher.h"
 
 class TKestruneConsole;
@@ -33,6 +35,8 @@ public:
     TClientBase Clients;
     TInvoiceGrids Grids;
     TLedgerMutations Mutations;
+    TReleveClient ReleveClient;
+    TRelevePaysVille RelevePaysVille;
     TRequestDispatcher Dispatcher;
     // Told of each client whose grid row a ledger change refreshed, after the refresh.
     std::function<void(const std::string& ClientCode)> OnClientRowRefreshed;

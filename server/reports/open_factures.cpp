@@ -1,0 +1,16 @@
+#include "open_factures.h"
+
+#include "ledger/ledger_paths.h"
+#include "lxmldbmanager_unit.h"
+
+std::vector<TOpenFacture> OpenFactures(const TXMLDBManager& Store, const std::string& ClientCode) {
+    std::vector<TOpenFacture> open;
+    for (const std::string& code : LedgerFields(Store.Get(FactureCodesPath(ClientCode), -1))) {
+        const std::string facture = FacturePath(ClientCode, code);
+        const std::string status = Store.Get(facture + ".status_comptable", 1);
+        if (status == "partiel" || status == "due") {
+            open.push_back({code, status, Store.Get(facture + ".date", 1)});
+        }
+    }
+    return open;
+}

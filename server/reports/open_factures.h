@@ -1,0 +1,16 @@
+#pragma once
+// A client's open invoices, the ones a statement lists: status exactly "partiel" or "due".
+#include <string>
+#include <vector>
+
+class TXMLDBManager;
+
+struct TOpenFacture {
+    std::string Code;
+    std::string Status;
+    // As stored.
+    std::string Date;
+};
+
+// In ledger order; every other status, none included, is left out.
+std::vector<TOpenFacture> OpenFactures(const TXMLDBManager& Store, const std::string& ClientCode);

@@ -1,0 +1,96 @@
+#include "releve_client.h"
+
+#include "bequille.h"
+#include "client_base.h"
+#include "kestrune_console.h"
+#include "ledger/debts.h"
+#include "lstring_manager_unit.h"
+#include "ltrace_unit.h"
+#include "open_factures.h"
+#include "report_columns.h"
+#include "report_reply.h"
+#include "request_dispatcher.h"
+
+namespace {
+
+constexpr int TitleLine = 6;
+constexpr int FirstFactureLine = 21;
+// Blank lines between the last invoice line and the total, and before the amount in words.
+constexpr int GapBeforeTotal = 3;
+constexpr int GapBeforeWords = 3;
+constexpr int GapBeforeClosing = 2;
+constexpr int LoggedReplyLength = 200;
+// The address block stands under the right half of the page.
+const std::string AddressIndent(5, '\t');
+
+} // namespace
+
+std::string TReleveClient::BuildReleveClient(const std::string& AClientNum) {
+    if (!fClients.ClientsData().KeyExist(AClientNum)) {
+        M.Error("TKestrune_Form.BuildReleveClient : mauvais numero client :", AClientNum);
+        return "";
+    }
+    const std::string data = fClients.ClientsData().GetValue(AClientNum);
+    const std::string aSociete = SM.GetField(data, 1, ';');
+    const std::string aAdr1 = SM.GetField(data, 2, ';');
+    const std::string aVille = SM.GetField(data, 3, ';');
+    const std::string aPays = SM.GetField(data, 4, ';');
+
+    TBequille& b = fBequille;
+    const auto heading = [&b](const std::string& Text, int Line) {
+        b.WriteInBequille(Text, true, false, true, paLeft, 14, Line);
+    };
+    const auto plain = [&b](const std::string& Text, int Size, int Line) {
+        b.WriteInBequille(Text, false, false, false, paLeft, Size, Line);
+    };
+    b.InitBequille();
+    b.WriteInBequille("RELEVE DE FACTURES", true, false, true, paCenter, 22, TitleLine);
+    heading("DATE", 8);
+    plain(" : " + DateToStr(Date()), 14, 8);
+    heading("A L'ATTENTION DE", 11);
+    plain(" : ", 14, 11);
+    plain(AddressIndent + aSociete, 14, 12);
+    plain(AddressIndent + aAdr1, 14, 13);
+    plain(AddressIndent + aVille + " (" + aPays + ")", 14, 14);
+    heading("DE LA PART DE", 17);
+    plain(" : ", 14, 17);
+    plain(std::string(16, ' ') + "SERVICE COMPTABILITE", 14, 17);
+    heading("OBJET", 19);
+    plain(" :" + std::string(33, ' ') + "RELEVE DES FACTURES DUES", 14, 19);
+
+    int curLine = FirstFactureLine;
+    for (const TOpenFacture& facture : OpenFactures(fStore, AClientNum)) {
+        plain(facture.Status == "partiel" ? "Solde sur " + facture.Code + std::string(9, ' ')
+                                          : "Facture " + facture.Code + std::string(12, ' '),
+              16, curLine);
+        plain("du " + facture.Date, 16, curLine);
+        const std::string mt = EurosText(fDebts.ResteDuSurFacture(facture.Code));
+        plain(std::string(9, ' ') + ColumnPadding(mt, 17) + mt + " euros", 16, curLine);
+        ++curLine;
+    }
+
+    // The total is the client's debt, not a sum of the lines above.
+    const double d = fDebts.DetteClient(AClientNum);
+    std::string total = "\t\t" + EurosText(d) + " euros";
+    if (SM.IsAPaysWithFCFA(aPays)) {
+        total += " soit " + FCFAText(d) + "  FCFA";
+    }
+    curLine += GapBeforeTotal;
+    heading("TOTAL DU", curLine);
+    plain(" :", 14, curLine);
+    b.WriteInBequille(total, true, false, false, paLeft, 14, curLine);
+    curLine += GapBeforeWords;
+    plain("RELEVE ARRETE A LA SOMME DE ", 12, curLine);
+    b.WriteInBequille(EurosInWords(d), true, false, false, paLeft, 12, curLine);
+    curLine += GapBeforeClosing;
+    plain("EN VOTRE AIMABLE REGLEMENT.", 12, curLine);
+
+    const std::string reply = TransferBequilleToReply(fBequille, fConsole);
+    fConsole.AddLogLine(SM.MyStrCopy(reply, 1, LoggedReplyLength));
+    fConsole.LimitLog();
+    if (!fConsole.SaveLog(TRequestDispatcher::LogFileName)) {
+        M.Warning("TKestrune_Form.BuildReleveClient: ecriture impossible de",
+                  TRequestDispatcher::LogFileName);
+    }
+    return reply;
+}

@@ -1,0 +1,115 @@
+#include "releve_pays_ville.h"
+
+#include "bequille.h"
+#include "client_base.h"
+#include "kestrune_console.h"
+#include "ledger/debts.h"
+#include "lstring_manager_unit.h"
+#include "open_factures.h"
+#include "report_columns.h"
+#include "report_reply.h"
+
+namespace {
+
+const std::string Cameroun = "CAMEROUN";
+constexpr int TitleLine = 4;
+constexpr int FirstCurLine = 6;
+// Fields of a client data line.
+constexpr int DataSociete = 1;
+constexpr int DataContact = 2;
+constexpr int DataVille = 3;
+constexpr int DataPays = 4;
+constexpr int DataTelephone1 = 5;
+constexpr int DataTelephone2 = 6;
+
+// The part of Cameroon a client of the country belongs to, by its city written exactly.
+std::string CamerounPart(const std::string& Ville) {
+    if (Ville == "DOUALA") {
+        return "CAMEROUN-DOUALA";
+    }
+    if (Ville == "YAOUNDE") {
+        return "CAMEROUN-YAOUNDE";
+    }
+    return "CAMEROUN-EXTERIEUR";
+}
+
+} // namespace
+
+std::vector<std::string> TRelevePaysVille::SelectedClients(const std::string& APays) const {
+    const TListOfPairOfStrings& clients = fClients.ClientsData();
+    const bool cameroun = SM.BeginsBy(APays, Cameroun);
+    std::vector<std::string> codes;
+    for (int i = 0; i < clients.GetCount(); ++i) {
+        const TPairOfStrings& client = *clients.GetItem(i);
+        const std::string pays = SM.GetField(client.Value, DataPays, ';');
+        // Any other text beginning with the country's name, the name alone included, selects nobody.
+        const bool selected =
+            cameroun ? pays == Cameroun && CamerounPart(SM.GetField(client.Value, DataVille, ';')) == APays
+                     : pays == APays;
+        if (selected) {
+            codes.push_back(client.Key);
+        }
+    }
+    return codes;
+}
+
+double TRelevePaysVille::WriteClient(const std::string& Code, int& CurLine) {
+    const double d = fDebts.DetteClient(Code);
+    if (!(d > 0)) {
+        return 0;
+    }
+    const std::string data = fClients.ClientsData().GetValue(Code);
+    const auto reduced = [&data](int Field) { return SM.ReducePharmacyName(SM.GetField(data, Field, ';')); };
+    const std::string telephone1 = reduced(DataTelephone1);
+    const std::string telephone2 = reduced(DataTelephone2);
+    TBequille& b = fBequille;
+    b.WriteInBequille(SM.MonTrim(reduced(DataSociete), ' '), true, false, false, paLeft, 14, ++CurLine);
+    b.WriteInBequille(Code + " " + reduced(DataContact), false, true, false, paLeft, 12, ++CurLine);
+    b.WriteInBequille(telephone1 + (!telephone1.empty() && !telephone2.empty() ? " / " + telephone2 : ""),
+                      false, true, false, paLeft, 12, ++CurLine);
+    for (const TOpenFacture& facture : OpenFactures(fStore, Code)) {
+        const auto write = [&b, &CurLine](const std::string& Text) {
+            b.WriteInBequille(Text, true, false, false, paLeft, 12, CurLine);
+        };
+        ++CurLine;
+        write(facture.Status == "partiel" ? "Solde " + facture.Code + std::string(4, ' ')
+                                          : facture.Code + std::string(15, ' '));
+        write(facture.Date + std::string(5, ' '));
+        const double r = fDebts.ResteDuSurFacture(facture.Code);
+        const std::string mt = EurosText(r);
+        write(ColumnPadding(mt, 21) + mt + " euros" + std::string(5, ' '));
+        // Written for every country: the collectors of each zone read the same columns.
+        const std::string ft = FCFAText(r);
+        write(ColumnPadding(ft, 23) + ft + " FCFA");
+    }
+    CurLine += 2;
+    b.WriteInBequille("Total du : " + EurosText(d) + " euros", true, false, true, paCenter, 12, CurLine);
+    ++CurLine;
+    return d;
+}
+
+std::string TRelevePaysVille::BuildRelevePaysVille(const std::string& APays) {
+    const std::string today = DateToStr(Date());
+    fBequille.InitBequille();
+    fBequille.WriteInBequille("FACTURES " + APays + " DUES AU " + today, true, false, false, paCenter, 18,
+                              TitleLine);
+    int curLine = FirstCurLine;
+
+    TListOfPairOfStrings sorted;
+    for (const std::string& code : SelectedClients(APays)) {
+        sorted.AddKeyValue(code, SM.ReducePharmacyName(
+                                     SM.GetField(fClients.ClientsData().GetValue(code), DataSociete, ';')));
+    }
+    sorted.Sort(TClientBase::ComparePairsCodeSociete);
+    fConsole.SetProgressMax(sorted.GetCount());
+    double total = 0;
+    for (int i = 0; i < sorted.GetCount(); ++i) {
+        fConsole.SetProgress(i);
+        total += WriteClient(sorted.GetItem(i)->Key, curLine);
+    }
+
+    curLine += 2;
+    fBequille.WriteInBequille("TOTAL AU " + today + " : " + EurosText(total) + " euros", true, false, false,
+                              paLeft, 14, curLine);
+    return TransferBequilleToReply(fBequille, fConsole);
+}

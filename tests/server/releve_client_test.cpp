@@ -1,0 +1,138 @@
+#include "server/report_fixture.h"
+
+#include "reports/report_columns.h"
+#include "reports/rtf_writer.h"
+
+namespace {
+
+class ReleveClientTest : public TReportFixture {
+protected:
+    void SetUp() override {
+        TReportFixture::SetUp();
+        LoadLedger(
+            {{"0101",
+              {{"FA10001", "due", "10/05/2021", "1234.56"},
+               {"FA10002", "paye", "11/05/2021", "800", {{"1", "12/05/2021", "800"}}},
+               {"FA10003", "partiel", "15/05/2021", "500,5", {{"1", "20/05/2021", "495.5"}}}}},
+             {"0102", {{"FA10004", "due", "01/05/2021", "1234,56"}}},
+             {"0103", {{"FA10005", "", "01/05/2021", "300"}, {"FA10006", "paye", "01/05/2021", "50"}}}});
+        LoadClientBase({"0101;PHARMACIE DU CENTRE;BP 1205 AKWA;DOUALA;CAMEROUN;;;",
+                        "0102;PHARMACIE DE LA GARE;12 RUE DE LYON;PARIS;FRANCE;;;",
+                        "0103;PHARMACIE DU PORT;BP 12;DAKAR;SENEGAL;;;"});
+    }
+};
+
+} // namespace
+
+TEST_F(ReleveClientTest, StatementOfAClientOfTheFCFAZone) {
+    const std::string reply = Request("RELEVECLIENT", "0101");
+    const std::string tabs(5, '\t');
+    EXPECT_EQ(Preview(), (std::vector<std::string>{
+                             "",
+                             "",
+                             "",
+                             "",
+                             "",
+                             "",
+                             "<c>[bu22]RELEVE DE FACTURES",
+                             "",
+                             "[bu14]DATE[14] : 01/06/2021",
+                             "",
+                             "",
+                             "[bu14]A L'ATTENTION DE[14] : ",
+                             "[14]" + tabs + "PHARMACIE DU CENTRE",
+                             "[14]" + tabs + "BP 1205 AKWA",
+                             "[14]" + tabs + "DOUALA (CAMEROUN)",
+                             "",
+                             "",
+                             "[bu14]DE LA PART DE[14] :                 SERVICE COMPTABILITE",
+                             "",
+                             "[bu14]OBJET[14] :                                 RELEVE DES FACTURES DUES",
+                             "",
+                             "[16]Facture FA10001            du 10/05/2021           1 234,56 euros",
+                             "[16]Solde sur FA10003         du 15/05/2021                  5,00 euros",
+                             "",
+                             "",
+                             "",
+                             "[bu14]TOTAL DU[14] :[b14]\t\t1 239,56 euros soit 813 098  FCFA",
+                             "",
+                             "",
+                             "[12]RELEVE ARRETE A LA SOMME DE [b12]MILLE DEUX CENT TRENTE-NEUF EUROS 56.",
+                             "",
+                             "[12]EN VOTRE AIMABLE REGLEMENT.",
+                         }));
+    // The reply is the preview's document as RTF; its beginning is logged before the dispatcher's
+    // own reply line, and the log file is written.
+    EXPECT_EQ(reply, DocumentToRtf(fConsole.RichMemo1));
+    const std::vector<std::string>& log = fConsole.Kestrune_Memo;
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[log.size() - 3], "-- 01/06/2021 12:00:00 -- ID RELEVECLIENT MSG 0101");
+    EXPECT_EQ(log[log.size() - 2], reply.substr(0, 200));
+    EXPECT_NE(ReadWholeFile("Data/logsKestrune_Server.txt").find(reply.substr(0, 200)), std::string::npos);
+    EXPECT_TRUE(fMessages.Errors().empty());
+}
+
+TEST_F(ReleveClientTest, TheTotalIsTheDebtAndFCFAOnlyInTheZone) {
+    const struct {
+        const char* client;
+        size_t totalLine;
+        const char* total;
+    } cases[] = {
+        {"0102", 25, "TOTAL DU :\t\t1 234,56 euros"},
+        // No open invoice: the invoice without a status is not listed, yet it is owed.
+        {"0103", 24, "TOTAL DU :\t\t300,00 euros soit 196 787  FCFA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.client);
+        Request("RELEVECLIENT", c.client);
+        EXPECT_EQ(PreviewText(c.totalLine), c.total);
+        EXPECT_EQ(PreviewText(c.totalLine + 5), "EN VOTRE AIMABLE REGLEMENT.");
+        EXPECT_EQ(fConsole.RichMemo1.Paragraphs.size(), c.totalLine + 6);
+    }
+}
+
+TEST_F(ReleveClientTest, AmountsArePaddedByTheirWeight) {
+    const struct {
+        const char* montant;
+        const char* line;
+    } cases[] = {
+        {"5", "         5,00 euros"},
+        // Eight characters, one of them a blank: a weight of 15, two blanks of padding.
+        {"1234.56", "  1 234,56 euros"},
+        {"12345.67", "12 345,67 euros"},
+        {"1234567.8", "1 234 567,80 euros"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.montant);
+        LoadLedger({{"0101", {{"FA10001", "due", "10/05/2021", c.montant}}}});
+        LoadClientBase({"0101;PHARMACIE DU CENTRE;BP 1205 AKWA;DOUALA;CAMEROUN;;;"});
+        Request("RELEVECLIENT", "0101");
+        EXPECT_EQ(PreviewText(21), "Facture FA10001            du 10/05/2021" + std::string(9, ' ') + c.line);
+    }
+}
+
+TEST(ReportColumns, TheAmountInWordsStatesTheRoundedTotal) {
+    const struct {
+        double euros;
+        const char* words;
+    } cases[] = {
+        {1234.56, "MILLE DEUX CENT TRENTE-QUATRE EUROS 56."},
+        {1234.05, "MILLE DEUX CENT TRENTE-QUATRE EUROS 5."},
+        {1234.999, "MILLE DEUX CENT TRENTE-CINQ EUROS 0."},
+        {0, "ZERO EUROS 0."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.euros);
+        EXPECT_EQ(EurosInWords(c.euros), c.words);
+    }
+    EXPECT_EQ(EurosText(1234.999), "1 235,00");
+}
+
+TEST_F(ReleveClientTest, AnUnknownClientGetsAnErrorAndAnEmptyReply) {
+    fConsole.RichMemo1.AddLine("TEST");
+    EXPECT_EQ(Request("RELEVECLIENT", "0999"), "");
+    EXPECT_EQ(fMessages.Errors(),
+              std::vector<std::string>{"TKestrune_Form.BuildReleveClient : mauvais numero client : 0999"});
+    EXPECT_EQ(Preview(), std::vector<std::string>{"[10]TEST"});
+    EXPECT_FALSE(fParts->Bequille.Started());
+}
