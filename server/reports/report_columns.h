@@ -6,9 +6,9 @@
 std::string EurosText(double Euros);
 // The amount in CFA francs, rounded to the unit, thousands separated by blanks.
 std::string FCFAText(double Euros);
-// The blanks that right-align Amount in a column of Width: a digit counts as two blanks of the
-// proportional face and a blank as one. None when the amount is too wide for the column.
+// The blanks that right-align Amount in a column of Width, in the proportional face: a blank counts
+// one, any other character two. None when the amount is too wide for the column.
 std::string ColumnPadding(const std::string& Amount, int Width);
-// "UN MILLE ... EUROS 56.": the amount rounded to the cent, the euros in French words in capitals,
-// then the cents as a number.
+// "MILLE DEUX CENT TRENTE-QUATRE EUROS 56.": the amount rounded to the cent, the euros in French
+// words in capitals, then the cents as a number.
 std::string EurosInWords(double Euros);
