@@ -10,8 +10,11 @@
 #include "lformat_unit.h"
 #include "lstring_manager_unit.h"
 #include "lxml_chars.h"
+#include "reports/factures_echues_une_semaine.h"
+#include "reports/factures_par_echeance.h"
 #include "reports/releve_client.h"
 #include "reports/releve_pays_ville.h"
+#include "reports/situations.h"
 
 namespace {
 
@@ -117,6 +120,14 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
          [Parts](const std::string& C) { return Parts.ReleveClient.BuildReleveClient(C); }},
         {"RELEVEPAYSVILLE", IsCountryOrCamerounPart,
          [Parts](const std::string& Pays) { return Parts.RelevePaysVille.BuildRelevePaysVille(Pays); }},
+        {"LISTEFACTURESECHUESUNESEMAINE", nullptr,
+         [Parts](const std::string&) {
+             return Parts.FacturesEchuesUneSemaine.BuildFacturesEchuesUneSemaine();
+         }},
+        {"LISTEFACTURESPARECHEANCE", nullptr,
+         [Parts](const std::string&) { return Parts.FacturesParEcheance.BuildFacturesParEcheance(); }},
+        {"SITUATIONSCLIENTS", nullptr,
+         [Parts](const std::string&) { return Parts.Situations.BuildSituations(); }},
         {"DETTECLIENT", IsClientNumber, [Parts](const std::string& C) { return DetteClient(Parts, C); }},
         {"FILTREFACTURESDEJAENREGISTREES", nullptr,
          [Parts](const std::string& List) { return Parts.Grids.FilterRecordedFactures(List); }},

@@ -7,10 +7,13 @@
 class TClientBase;
 class TClientNotes;
 class TDebts;
+class TFacturesEchuesUneSemaine;
+class TFacturesParEcheance;
 class TInvoiceGrids;
 class TLedgerMutations;
 class TRelevePaysVille;
 class TReleveClient;
+class TSituations;
 
 // The parts of the server the commands call into.
 struct TCommandParts {
@@ -21,6 +24,9 @@ struct TCommandParts {
     TLedgerMutations& Mutations;
     TReleveClient& ReleveClient;
     TRelevePaysVille& RelevePaysVille;
+    TFacturesEchuesUneSemaine& FacturesEchuesUneSemaine;
+    TFacturesParEcheance& FacturesParEcheance;
+    TSituations& Situations;
 };
 
 std::vector<TCommand> BuildCommandTable(TCommandParts Parts);

@@ -15,6 +15,8 @@ TServerParts::TServerParts(const std::string& LedgerFileName, TKestruneConsole& 
                                                  }),
       ReleveClient(PaiementsXMLDBMgr, Debts, Clients, Bequille, Console),
       RelevePaysVille(PaiementsXMLDBMgr, Debts, Clients, Bequille, Console),
-      Dispatcher(
-          PaiementsXMLDBMgr, Console,
-          BuildCommandTable({Clients, Debts, Notes, Grids, Mutations, ReleveClient, RelevePaysVille})) {}
+      FacturesEchuesUneSemaine(PaiementsXMLDBMgr, Debts, Bequille, Console),
+      FacturesParEcheance(PaiementsXMLDBMgr, Debts, Console), Situations(PaiementsXMLDBMgr, Debts, Console),
+      Dispatcher(PaiementsXMLDBMgr, Console,
+                 BuildCommandTable({Clients, Debts, Notes, Grids, Mutations, ReleveClient, RelevePaysVille,
+                                    FacturesEchuesUneSemaine, FacturesParEcheance, Situations})) {}

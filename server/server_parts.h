@@ -12,8 +12,11 @@
 #include "ledger/ledger_mutations.h"
 #include "lxmldbmanager_unit.h"
 #include "reports/bequille.h"
+#include "reports/factures_echues_une_semaine.h"
+#include "reports/factures_par_echeance.h"
 #include "reports/releve_client.h"
 #include "reports/releve_pays_ville.h"
+#include "reports/situations.h"
 #include "request_dispatcher.h"
 
 class TKestruneConsole;
@@ -37,6 +40,9 @@ public:
     TLedgerMutations Mutations;
     TReleveClient ReleveClient;
     TRelevePaysVille RelevePaysVille;
+    TFacturesEchuesUneSemaine FacturesEchuesUneSemaine;
+    TFacturesParEcheance FacturesParEcheance;
+    TSituations Situations;
     TRequestDispatcher Dispatcher;
     // Told of each client whose grid row a ledger change refreshed, after the refresh.
     std::function<void(const std::string& ClientCode)> OnClientRowRefreshed;

@@ -9,7 +9,8 @@ std::vector<TOpenFacture> OpenFactures(const TXMLDBManager& Store, const std::st
         const std::string facture = FacturePath(ClientCode, code);
         const std::string status = Store.Get(facture + ".status_comptable", 1);
         if (status == "partiel" || status == "due") {
-            open.push_back({code, status, Store.Get(facture + ".date", 1)});
+            open.push_back(
+                {code, status, Store.Get(facture + ".date", 1), Store.Get(facture + ".montant_ttc", 1)});
         }
     }
     return open;

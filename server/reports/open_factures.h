@@ -10,6 +10,7 @@ struct TOpenFacture {
     std::string Status;
     // As stored.
     std::string Date;
+    std::string Montant;
 };
 
 // In ledger order; every other status, none included, is left out.

@@ -1,0 +1,34 @@
+#include "situations.h"
+
+#include "kestrune_console.h"
+#include "ldebug_unit.h"
+#include "ledger/debts.h"
+#include "ledger/ledger_paths.h"
+#include "lstring_manager_unit.h"
+#include "lxmldbmanager_unit.h"
+#include "open_factures.h"
+
+std::string TSituations::BuildSituations() {
+    DM.DeclareBegin("TKestrune_Form.BuildSituations");
+    const std::vector<std::string> clients = LedgerFields(fStore.Get("clients.client.code", -1));
+    fConsole.SetProgressMax(static_cast<int>(clients.size()));
+    std::string result;
+    for (size_t i = 0; i < clients.size(); ++i) {
+        fConsole.SetProgress(static_cast<int>(i));
+        const std::string& client = clients[i];
+        if (!(fDebts.DetteClient(client) > 0)) {
+            continue;
+        }
+        result += client + ';';
+        for (const TOpenFacture& facture : OpenFactures(fStore, client)) {
+            result += facture.Code + ';' + facture.Date + ';' + facture.Montant + ';' + facture.Status + ';';
+            // The status tells the reader whether this fifth field follows.
+            if (facture.Status == "partiel") {
+                result += FloatToStr(fDebts.ResteDuSurFacture(facture.Code)) + ';';
+            }
+        }
+    }
+    result = SM.RemoveCharsFromEnd(result, 1);
+    DM.DeclareEnd("TKestrune_Form.BuildSituations");
+    return result;
+}
