@@ -146,7 +146,8 @@ void SetText(pugi::xml_node Element, const std::string& Value) {
 
 } // namespace
 
-TXMLDBManager::TXMLDBManager(const std::string& DBFileName) : fDBFileName(DBFileName) {
+TXMLDBManager::TXMLDBManager(const std::string& DBFileName, TOpenMode Mode)
+    : fDBFileName(DBFileName), fMode(Mode) {
     std::string cause;
     if (!ReadXMLFile(fDBFileName, fMainDB, cause)) {
         throw EXMLDBReadError("TXMLDBManager.Create: " + cause);
@@ -158,6 +159,9 @@ TXMLDBManager::~TXMLDBManager() {
 }
 
 bool TXMLDBManager::Save() {
+    if (fMode == TOpenMode::ReadOnly) {
+        return false;
+    }
     std::string cause;
     if (WriteFileAtomically(fDBFileName, XMLDocumentText(fMainDB), cause)) {
         return true;

@@ -26,11 +26,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// ReadOnly is for a reader beside the server that owns the file: its copy may be older than the
+// file by the time it is done, so writing it back would undo the owner's changes.
+enum class TOpenMode { ReadWrite, ReadOnly };
+
 class TXMLDBManager {
 public:
     // Reads the whole file. A missing or malformed file raises EXMLDBReadError, and nothing is ever
     // written over it.
-    explicit TXMLDBManager(const std::string& DBFileName);
+    explicit TXMLDBManager(const std::string& DBFileName, TOpenMode Mode = TOpenMode::ReadWrite);
     // Saves, as Save does.
     ~TXMLDBManager();
     TXMLDBManager(const TXMLDBManager&) = delete;
@@ -46,7 +50,8 @@ public:
     // Removes, under each element the path reaches, the first target. Always the empty text.
     std::string Delete(const std::string& APath);
     // Writes the whole tree over the file, atomically. A failure is reported as an error and leaves
-    // the file as it was; the tree is kept and the next Save tries again.
+    // the file as it was; the tree is kept and the next Save tries again. Opened ReadOnly, writes
+    // nothing and answers false.
     bool Save();
 
 private:
@@ -57,6 +62,7 @@ private:
 
     pugi::xml_document fMainDB;
     std::string fDBFileName;
+    TOpenMode fMode;
     // During a Delete: where removed elements wait until the walk is over (see Remove).
     pugi::xml_node fRemoved;
 };

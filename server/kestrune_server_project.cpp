@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <memory>
 
 #include "kestrune_server_unit.h"
@@ -26,10 +27,16 @@ bool HasOption(int argc, char** argv, const char* Option) {
 }
 
 // The start-up failure reaches standard error and ./trace.txt; nothing was written over the ledger.
-int ReportStartupFailure(TTrace_Form& Trace, const std::string& Cause) {
+// When another server holds the ledger, ./trace.txt is that server's: only standard error hears of it.
+int ReportStartupFailure(TTrace_Form& Trace, const EStartupError& Failure) {
+    if (dynamic_cast<const ELedgerHeld*>(&Failure)) {
+        std::cerr << TMessenger::Join("Kestrune Server : demarrage impossible :", Failure.what())
+                  << std::endl;
+        return 1;
+    }
     Trace_Form = &Trace;
     M.SetNotifier(nullptr);
-    M.Error("Kestrune Server : demarrage impossible :", Cause);
+    M.Error("Kestrune Server : demarrage impossible :", Failure.what());
     Trace_Form = nullptr;
     return 1;
 }
@@ -66,7 +73,7 @@ int RunHeadless(int argc, char** argv) {
     try {
         form.FormCreate();
     } catch (const EStartupError& error) {
-        return ReportStartupFailure(trace, error.what());
+        return ReportStartupFailure(trace, error);
     }
     Trace_Form = &trace;
     stop = TStop(form);
@@ -89,7 +96,7 @@ int RunWithWindows(int argc, char** argv) {
     try {
         form.FormCreate();
     } catch (const EStartupError& error) {
-        ReportStartupFailure(trace, error.what());
+        ReportStartupFailure(trace, error);
         QMessageBox::critical(nullptr, "Kestrune Server", ToQString(error.what()));
         return 1;
     }

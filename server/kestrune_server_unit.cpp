@@ -2,6 +2,7 @@
 
 #include "lcommunicator_unit.h"
 #include "ldebug_unit.h"
+#include "lfile_lock.h"
 #include "lformat_unit.h"
 #include "lini_manager_unit.h"
 #include "ltimer.h"
@@ -23,6 +24,14 @@ TKestrune_Form::TKestrune_Form(TUdpFactory MakeUdp) : fMakeUdp(std::move(MakeUdp
 TKestrune_Form::~TKestrune_Form() = default;
 
 void TKestrune_Form::FormCreate() {
+    TFileLockAttempt lock = TFileLock::TryAcquire(LedgerLockFileName);
+    if (lock.HeldElsewhere) {
+        throw ELedgerHeld(LedgerHeldMessage);
+    }
+    if (!lock.Lock) {
+        throw EStartupError(lock.Cause);
+    }
+    fLedgerLock = std::move(lock.Lock);
     DM.Create("Kestrune Server", "127.0.0.1", 1111);
     try {
         fParts = std::make_unique<TServerParts>(LedgerFileName, Console, [this] { RequestClientBase(); });

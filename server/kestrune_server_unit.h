@@ -10,6 +10,7 @@
 #include "kestrune_console.h"
 
 class TClientCommunicator;
+class TFileLock;
 class TIniManager;
 class TServerCommunicator;
 class TServerParts;
@@ -21,11 +22,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Another server holds the ledger of this working folder; nothing was read or written.
+class ELedgerHeld : public EStartupError {
+public:
+    using EStartupError::EStartupError;
+};
+
 class TKestrune_Form {
 public:
     using TUdpFactory = std::function<std::unique_ptr<TUdpComponent>()>;
 
     static constexpr const char* LedgerFileName = "./Data/Paiements.xml";
+    // Held by the server for its whole life, so that no second server nor a tool that changes the
+    // ledger works on the same file at the same time.
+    static constexpr const char* LedgerLockFileName = "./Data/Paiements.xml.lock";
+    static constexpr const char* LedgerHeldMessage =
+        "./Data/Paiements.xml est deja utilise par un autre serveur lance dans ce dossier";
     static constexpr const char* SettingsFileName = "./Data/Parametres.ini";
     static constexpr int SaveInterval = 60000;
 
@@ -35,8 +47,9 @@ public:
     TKestrune_Form(const TKestrune_Form&) = delete;
     TKestrune_Form& operator=(const TKestrune_Form&) = delete;
 
-    // Loads the ledger, reads the settings, starts serving and asks for the client base.
-    // Raises EStartupError when the ledger cannot be read: then nothing listens.
+    // Locks and loads the ledger, reads the settings, starts serving and asks for the client base.
+    // Raises ELedgerHeld when another server holds the ledger and EStartupError when it cannot be
+    // read: then nothing listens.
     void FormCreate();
     // The last save before the program ends.
     void FormClose();
@@ -54,6 +67,8 @@ private:
     void RequestClientBase();
 
     TUdpFactory fMakeUdp;
+    // Before the parts: the store saves on its way out, and the lock must outlive that save.
+    std::unique_ptr<TFileLock> fLedgerLock;
     std::unique_ptr<TServerParts> fParts;
     std::unique_ptr<TIniManager> fSettings;
     std::unique_ptr<TUdpComponent> Kestrune_UDP;

@@ -108,6 +108,18 @@ TEST_F(LedgerSave, TheStoreSavesWhenItEnds) {
     EXPECT_EQ(TXMLDBManager(LedgerFile).Get("clients.client-code=0123.notes_publiques"), "fin");
 }
 
+TEST_F(LedgerSave, AStoreOpenedReadOnlyNeverWritesItsFile) {
+    WriteWholeFile(LedgerFile, FixtureLedger);
+    {
+        TXMLDBManager reader(LedgerFile, TOpenMode::ReadOnly);
+        EXPECT_EQ(reader.Get("clients.client-code=0456.code"), "0456");
+        WriteWholeFile(LedgerFile, "changed by its owner meanwhile");
+        reader.Put("clients.client-code=0123.notes_publiques=fin");
+        EXPECT_FALSE(reader.Save());
+    }
+    EXPECT_EQ(ReadWholeFile(LedgerFile), "changed by its owner meanwhile");
+}
+
 TEST_F(LedgerSave, ASaveInterruptedBeforeTheRenameLeavesThePreviousFileWhole) {
     TXMLDBManager& db = Open();
     db.Put("clients.client-code=0123.notes_publiques=nouvelle");

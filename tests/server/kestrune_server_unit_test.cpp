@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "support/captured_messages.h"
 #include "support/fake_udp_component.h"
@@ -82,6 +83,23 @@ TEST_F(ServerFormTest, AnUnreadableLedgerStopsTheStartBeforeAnythingListens) {
     EXPECT_THROW(form.FormCreate(), EStartupError);
     EXPECT_TRUE(fSockets.empty());
     EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), "<ledger><clients>");
+}
+
+TEST_F(ServerFormTest, ASecondServerOnTheSameFolderIsRefusedUntilTheFirstEnds) {
+    WriteData(EmptyLedger);
+    std::optional<TKestrune_Form> first;
+    first.emplace(Sockets());
+    first->FormCreate();
+    WriteWholeFile("Data/Paiements.xml", "kept as it is");
+
+    TKestrune_Form second(Sockets());
+    EXPECT_THROW(second.FormCreate(), ELedgerHeld);
+    EXPECT_EQ(fSockets.size(), 2u); // only the first server's
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), "kept as it is");
+
+    first.reset();
+    TKestrune_Form third(Sockets());
+    EXPECT_NO_THROW(third.FormCreate());
 }
 
 TEST_F(ServerFormTest, OperatorButtonsActOnTheConsole) {
