@@ -1,0 +1,351 @@
+#include "bench_scenario.h"
+
+#include <algorithm>
+#include <poll.h>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#include "bench_program.h"
+#include "bench_workstation.h"
+#include "lcommunicator_unit.h"
+#include "lfile_lines.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto StartTimeout = 60s;
+constexpr auto FirstGridTimeout = 120s;
+constexpr auto RequestTimeout = 30s;
+constexpr auto StopTimeout = 60s;
+// Probes this far apart watch the server while the base arrives: a gap between their answers is
+// the time the server spent on something else, the first grid.
+constexpr auto ProbeSpacing = 1ms;
+// Each read command is timed this many times, or for this long, whichever ends first.
+constexpr int RoundTripSamples = 200;
+constexpr auto RoundTripBudget = 5s;
+constexpr int AddPaiementSamples = 20;
+constexpr auto AddPaiementBudget = 10s;
+constexpr int Workstations = 4;
+constexpr auto WorkstationsDuration = 3s;
+// A workstation that waited this long for a reply counts it lost and sends its next request.
+constexpr auto LostAfter = 1s;
+
+// What a read command's message is: nothing, a client code or an invoice number of the ledger.
+enum TKey { NoKey, ClientKey, FactureKey };
+struct TReadCommand {
+    const char* Name;
+    TKey Key;
+};
+constexpr TReadCommand ReadCommands[] = {
+    {"GRILLECLIENTS", NoKey},        {"GRILLEFACTURES", ClientKey}, {"DETTECLIENT", ClientKey},
+    {"GRILLEPAIEMENTS", FactureKey}, {"PAVEPAIEMENTS", FactureKey}, {"INFOCOMPTAFACTURE", FactureKey},
+};
+
+// A program stopped answering: the run ends there; the text says what it was waiting for.
+struct EServerLost : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class TScenario {
+public:
+    TScenario(const TBenchPrograms& Programs, const TBenchData& Data, const std::string& WorkDir,
+              std::ostream& Log)
+        : fPrograms(Programs), fData(Data), fWorkDir(WorkDir), fLog(Log), fRandom(BenchSeed) {
+        Add("start until test answers", "ms");
+        Add("base received until first grid built", "ms");
+        for (const TReadCommand& command : ReadCommands) {
+            Add(std::string(command.Name) + " median", "ms");
+            Add(std::string(command.Name) + " p95", "ms");
+        }
+        Add("ADDPAIEMENT with its save median", "ms");
+        Add("ADDPAIEMENT with its save p95", "ms");
+        Add("four workstations", "replies/s").HigherIsBetter = true;
+        Add("four workstations lost", "replies");
+        Add("peak memory (VmHWM)", "MB");
+    }
+
+    TFigures Run() {
+        try {
+            StartClientsServer();
+            StartServer();
+            FirstGrid();
+            for (const TReadCommand& command : ReadCommands) {
+                RoundTrips(command);
+            }
+            AddPaiements();
+            FourWorkstations();
+        } catch (const EServerLost& lost) {
+            fLog << "bench: " << lost.what() << "\n";
+            if (fServer) {
+                fLog << "bench: the server's last words:\n" << fServer->OutputTail();
+            }
+        }
+        if (fServer) {
+            if (const std::optional<long> kb = fServer->PeakMemoryKb()) {
+                Figure("peak memory (VmHWM)").Value = static_cast<double>(*kb) / 1024;
+            }
+            if (fServer->Stop(std::chrono::duration<double>(StopTimeout).count()) != 0) {
+                fLog << "bench: the server did not stop cleanly on SIGTERM within " << Seconds(StopTimeout)
+                     << "\n";
+            }
+        }
+        if (fClientsServer) {
+            fClientsServer->Stop(std::chrono::duration<double>(StopTimeout).count());
+        }
+        return fFigures;
+    }
+
+private:
+    TFigure& Add(const std::string& Name, const std::string& Unit) {
+        fFigures.push_back({Name, std::nullopt, Unit, "", false});
+        return fFigures.back();
+    }
+    TFigure& Figure(const std::string& Name) {
+        for (TFigure& figure : fFigures) {
+            if (figure.Name == Name) {
+                return figure;
+            }
+        }
+        throw std::logic_error("no figure " + Name);
+    }
+
+    void CheckServerRuns() {
+        if (!fServer->Running()) {
+            throw EServerLost("the server ended by itself");
+        }
+    }
+
+    void StartClientsServer() {
+        const uint16_t port = FreeUdpPort();
+        fClientsServer = std::make_unique<TBenchProgram>(
+            fPrograms.ClientsServer,
+            std::vector<std::string>{"--port", std::to_string(port), "--file", "clients.db"}, fWorkDir,
+            "clients_server.out");
+        TBenchWorkstation probe(port);
+        const auto deadline = TBenchClock::now() + StartTimeout;
+        while (!probe.Probe(TBenchClock::now() + 10ms)) {
+            if (TBenchClock::now() > deadline || !fClientsServer->Running()) {
+                throw EServerLost("the clients server does not answer:\n" + fClientsServer->OutputTail());
+            }
+        }
+        fServerPort = FreeUdpPort();
+        while (fServerPort == port) {
+            fServerPort = FreeUdpPort();
+        }
+        WriteFileLines(fWorkDir + "/Data/Parametres.ini",
+                       {"[general]", "ComptaServerPort=" + std::to_string(fServerPort),
+                        "ClientsServerIP=127.0.0.1", "ClientsServerPort=" + std::to_string(port)});
+    }
+
+    void StartServer() {
+        fWorkstation = std::make_unique<TBenchWorkstation>(fServerPort);
+        const auto started = TBenchClock::now();
+        fServer = std::make_unique<TBenchProgram>(fPrograms.Server, std::vector<std::string>{"--headless"},
+                                                  fWorkDir, "server.out");
+        while (!fWorkstation->Probe(TBenchClock::now() + ProbeSpacing)) {
+            std::this_thread::sleep_for(ProbeSpacing);
+            CheckServerRuns();
+            if (TBenchClock::now() - started > StartTimeout) {
+                throw EServerLost("no answer to test within " + Seconds(StartTimeout) + " after the start");
+            }
+        }
+        fAnswering = TBenchClock::now();
+        Figure("start until test answers").Value = Ms(fAnswering - started);
+        // Probes sent while the server was opening its socket may be answered more than once.
+        std::this_thread::sleep_for(5 * ProbeSpacing);
+        fWorkstation->Drain();
+    }
+
+    // The server asks for the base as it starts; the clients server sends it paced, one chunk per
+    // tick, and the server builds the grid and the scores when the last chunk came, answering nothing
+    // meanwhile. So the longest silence of the probes, from the start until the base must have
+    // arrived, is that build; a non-empty grid afterwards confirms it.
+    void FirstGrid() {
+        const auto ticks = static_cast<int>(fData.BaseLength / ChunkSize);
+        const auto delivered =
+            fAnswering + std::chrono::milliseconds(ticks * TServerCommunicator::SendInterval) + 300ms;
+        auto last = fAnswering;
+        TBenchClock::duration longest{};
+        while (last < delivered) {
+            std::this_thread::sleep_for(ProbeSpacing);
+            if (!fWorkstation->Probe(last + FirstGridTimeout)) {
+                CheckServerRuns();
+                throw EServerLost("no answer within " + Seconds(FirstGridTimeout) +
+                                  " while the client base arrived: the first grid is still being built");
+            }
+            const auto now = TBenchClock::now();
+            longest = std::max(longest, now - last);
+            last = now;
+        }
+        const std::optional<std::string> grid =
+            fWorkstation->Request("GRILLECLIENTS", "", TBenchClock::now() + RequestTimeout);
+        if (!grid || grid->empty()) {
+            Figure("base received until first grid built").Note = "the client grid is still empty";
+            return;
+        }
+        Figure("base received until first grid built").Value = Ms(longest);
+    }
+
+    const std::string& AnyOf(const std::vector<std::string>& Keys) {
+        return Keys[std::uniform_int_distribution<size_t>(0, Keys.size() - 1)(fRandom)];
+    }
+
+    void RoundTrips(const TReadCommand& Command) {
+        std::vector<double> whole;
+        std::vector<double> first;
+        size_t longestReply = 0;
+        const auto budget = TBenchClock::now() + RoundTripBudget;
+        while (static_cast<int>(whole.size()) < RoundTripSamples && TBenchClock::now() < budget) {
+            const std::string key =
+                Command.Key == NoKey
+                    ? ""
+                    : AnyOf(Command.Key == ClientKey ? fData.ClientCodes : fData.FactureCodes);
+            const auto sent = TBenchClock::now();
+            TBenchClock::time_point firstDatagram;
+            const std::optional<std::string> reply =
+                fWorkstation->Request(Command.Name, key, sent + RequestTimeout, &firstDatagram);
+            if (!reply) {
+                Timeout(std::string(Command.Name) + " " + key);
+                break;
+            }
+            whole.push_back(Ms(TBenchClock::now() - sent));
+            first.push_back(Ms(firstDatagram - sent));
+            longestReply = std::max(longestReply, reply->size());
+        }
+        const std::string name = Command.Name;
+        Figure(name + " median").Value = Quantile(whole, 0.5);
+        Figure(name + " p95").Value = Quantile(whole, 0.95);
+        std::string note = std::to_string(whole.size()) + " requests";
+        if (longestReply > ChunkSize) {
+            note += "; up to " + std::to_string(longestReply / ChunkSize + 1) +
+                    " datagrams, paced; the first came after " +
+                    FormatNumber(Quantile(first, 0.5).value_or(0)) + " ms (median)";
+        }
+        Figure(name + " median").Note = note;
+    }
+
+    // The reply leaves once the ledger is saved, and a probe sent right behind the request is
+    // answered only when the server is free again: the later of the two ends the sample.
+    void AddPaiements() {
+        std::vector<double> samples;
+        const auto budget = TBenchClock::now() + AddPaiementBudget;
+        while (static_cast<int>(samples.size()) < AddPaiementSamples && TBenchClock::now() < budget) {
+            const std::string facture = AnyOf(fData.FactureCodes);
+            const auto sent = TBenchClock::now();
+            fWorkstation->SendRequest("ADDPAIEMENT", facture + ";15/12/2026;1,5;bench");
+            fWorkstation->SendProbe();
+            bool replied = false;
+            bool free = false;
+            while (!(replied && free)) {
+                const auto arrival = fWorkstation->Receive(sent + RequestTimeout);
+                if (!arrival) {
+                    Timeout("ADDPAIEMENT " + facture);
+                    return Record(samples);
+                }
+                free = free || arrival->Probe;
+                replied = replied || (arrival->Reply && arrival->Reply->Id == "ADDPAIEMENT");
+            }
+            samples.push_back(Ms(TBenchClock::now() - sent));
+        }
+        Record(samples);
+    }
+    void Record(const std::vector<double>& Samples) {
+        Figure("ADDPAIEMENT with its save median").Value = Quantile(Samples, 0.5);
+        Figure("ADDPAIEMENT with its save p95").Value = Quantile(Samples, 0.95);
+        Figure("ADDPAIEMENT with its save median").Note = std::to_string(Samples.size()) + " payments";
+    }
+
+    // Four workstations, each sending its next DETTECLIENT as soon as its last reply came; a reply
+    // is known by the client code it starts with.
+    void FourWorkstations() {
+        struct TStation {
+            std::unique_ptr<TBenchWorkstation> Socket;
+            std::string Client;
+            TBenchClock::time_point Sent;
+        };
+        std::vector<TStation> stations(Workstations);
+        const auto next = [this](TStation& Station) {
+            Station.Client = AnyOf(fData.ClientCodes);
+            Station.Sent = TBenchClock::now();
+            Station.Socket->SendRequest("DETTECLIENT", Station.Client);
+        };
+        for (TStation& station : stations) {
+            station.Socket = std::make_unique<TBenchWorkstation>(fServerPort);
+        }
+        int replies = 0;
+        int lost = 0;
+        const auto started = TBenchClock::now();
+        const auto end = started + WorkstationsDuration;
+        for (TStation& station : stations) {
+            next(station);
+        }
+        // After the end, the requests under way still have their time to come back.
+        const auto drain = end + LostAfter;
+        std::vector<pollfd> sockets;
+        for (const TStation& station : stations) {
+            sockets.push_back({station.Socket->Socket(), POLLIN, 0});
+        }
+        std::vector<bool> open(stations.size(), true);
+        while (std::find(open.begin(), open.end(), true) != open.end() && TBenchClock::now() < drain) {
+            poll(sockets.data(), sockets.size(), 1);
+            for (size_t i = 0; i < stations.size(); ++i) {
+                TStation& station = stations[i];
+                if (!open[i]) {
+                    continue;
+                }
+                const auto arrival = (sockets[i].revents & POLLIN) != 0
+                                         ? station.Socket->Receive(TBenchClock::now())
+                                         : std::nullopt;
+                const bool answered = arrival && arrival->Reply && arrival->Reply->Id == "DETTECLIENT" &&
+                                      arrival->Reply->Body.starts_with(station.Client + ";");
+                const bool gaveUp = !answered && TBenchClock::now() - station.Sent > LostAfter;
+                if (!answered && !gaveUp) {
+                    continue;
+                }
+                (answered ? replies : lost) += 1;
+                if (TBenchClock::now() < end) {
+                    next(station);
+                } else {
+                    open[i] = false;
+                }
+            }
+        }
+        lost += static_cast<int>(std::count(open.begin(), open.end(), true));
+        Figure("four workstations").Value = replies / std::chrono::duration<double>(end - started).count();
+        Figure("four workstations").Note = std::to_string(replies) + " replies of DETTECLIENT";
+        Figure("four workstations lost").Value = lost;
+    }
+
+    void Timeout(const std::string& Request) {
+        fLog << "bench: " << Request << ": no reply within " << Seconds(RequestTimeout) << "; the remaining "
+             << "requests of this kind are skipped\n";
+        CheckServerRuns();
+        // A late reply must not be taken for the next request's.
+        fWorkstation = std::make_unique<TBenchWorkstation>(fServerPort);
+    }
+
+    template <typename Duration> static std::string Seconds(Duration Time) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(Time).count()) + " s";
+    }
+
+    const TBenchPrograms& fPrograms;
+    const TBenchData& fData;
+    std::string fWorkDir;
+    std::ostream& fLog;
+    std::mt19937 fRandom;
+    TFigures fFigures;
+    std::unique_ptr<TBenchProgram> fClientsServer;
+    std::unique_ptr<TBenchProgram> fServer;
+    std::unique_ptr<TBenchWorkstation> fWorkstation;
+    uint16_t fServerPort = 0;
+    TBenchClock::time_point fAnswering;
+};
+
+} // namespace
+
+TFigures RunScenario(const TBenchPrograms& Programs, const TBenchData& Data, const std::string& WorkDir,
+                     std::ostream& Log) {
+    return TScenario(Programs, Data, WorkDir, Log).Run();
+}
