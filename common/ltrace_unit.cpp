@@ -1,8 +1,11 @@
 #include "ltrace_unit.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <iostream>
 
 #include "lfile_lines.h"
+#include "lutils_unit.h"
 
 TTrace_Form* Trace_Form = nullptr;
 TMessenger M;
@@ -24,12 +27,12 @@ std::string MessageExcerpt(const std::string& Message) {
 
 void TTrace_Form::Button1Click() {
     Trace_Memo.clear();
-    Changed();
+    Changed(TChange::Memo);
 }
 
-void TTrace_Form::Changed() const {
+void TTrace_Form::Changed(TChange What) const {
     if (OnChange) {
-        OnChange();
+        OnChange(What);
     }
 }
 
@@ -53,7 +56,8 @@ void TMessenger::Append(std::initializer_list<std::string> Lines) {
         return;
     }
     Trace_Form->Trace_Memo.insert(Trace_Form->Trace_Memo.end(), Lines);
-    Trace_Form->Changed();
+    LimitTMemoSize(Trace_Form->Trace_Memo, TTrace_Form::MaxMemoLines);
+    Trace_Form->Changed(TTrace_Form::TChange::Memo);
 }
 
 void TMessenger::Notify(const std::string& Kind, const std::string& Text) const {
@@ -89,21 +93,55 @@ void TMessenger::SuiviLine(int Id, const std::string& Text) {
     if (!Trace_Form) {
         return;
     }
-    if (Id >= 1 && Id <= TTrace_Form::LabelCount) {
-        Trace_Form->Labels[static_cast<size_t>(Id - 1)] = Text;
+    if (Id < 1 || Id > TTrace_Form::LabelCount) {
+        return;
     }
-    Trace_Form->Changed();
+    std::string& label = Trace_Form->Labels[static_cast<size_t>(Id - 1)];
+    // The client side reports the same queue length every tick: only a new text is worth a repaint.
+    if (label != Text) {
+        label = Text;
+        Trace_Form->Changed(TTrace_Form::TChange::Labels);
+    }
 }
 
 void TMessenger::Save() {
     if (!Trace_Form) {
         return;
     }
-    WriteFileLines(TraceFileName, Trace_Form->Trace_Memo);
+    // Without an application object no event loop will ever come to write a deferred save.
+    if (!fDeferSaves || !QCoreApplication::instance()) {
+        WriteTraceFile();
+        return;
+    }
+    if (fSavePending) {
+        return;
+    }
+    fSavePending = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [this] { FlushSave(); });
+}
+
+void TMessenger::DeferSaves(bool Deferred) {
+    fDeferSaves = Deferred;
+    if (!Deferred) {
+        FlushSave();
+    }
+}
+
+void TMessenger::FlushSave() {
+    if (fSavePending) {
+        fSavePending = false;
+        WriteTraceFile();
+    }
+}
+
+void TMessenger::WriteTraceFile() const {
+    if (Trace_Form) {
+        WriteFileLines(TraceFileName, Trace_Form->Trace_Memo);
+    }
 }
 
 void TMessenger::Refresh() {
     if (Trace_Form) {
-        Trace_Form->Changed();
+        Trace_Form->Changed(TTrace_Form::TChange::Memo);
     }
 }

@@ -15,15 +15,22 @@
 class TTrace_Form {
 public:
     static constexpr int LabelCount = 10;
+    // The memo keeps its newest lines, like the request log: a flood of warnings then costs the same
+    // for the last line as for the first, in memory, in the window and in ./trace.txt.
+    static constexpr int MaxMemoLines = 2000;
+
+    // What a change touched: the follow labels change every tick of the client side, and repainting
+    // a long memo for each of them would keep the window busy.
+    enum class TChange { Memo, Labels };
 
     std::vector<std::string> Trace_Memo;
     std::array<std::string, LabelCount> Labels;
     bool Visible = true;
-    // Called after every change of the memo or the labels.
-    std::function<void()> OnChange;
+    // Called after every change of the memo or of a label.
+    std::function<void(TChange What)> OnChange;
 
     void Button1Click();
-    void Changed() const;
+    void Changed(TChange What) const;
 };
 
 // The trace window of the process; null before it is created and after it is gone.
@@ -76,9 +83,13 @@ public:
     template <typename... V> void Show(const V&... Values) { ShowLine(Join(Values...)); }
     template <typename... V> void Suivi(int Id, const V&... Values) { SuiviLine(Id, Join(Values...)); }
 
-    // Writes the whole memo to ./trace.txt, replacing the file.
+    // Writes the whole memo to ./trace.txt, replacing the file; while saves are deferred, once the
+    // event loop is reached again, however many saves were asked for in between.
     void Save();
     void Refresh();
+    // Deferred saves need a running event loop. Turning them off writes the save still waiting, so
+    // the program calls it on its way out, while the trace window is still there.
+    void DeferSaves(bool Deferred);
 
     static std::string JoinTexts(const std::vector<std::string>& Texts);
 
@@ -90,8 +101,12 @@ private:
     void SuiviLine(int Id, const std::string& Text);
     void Append(std::initializer_list<std::string> Lines);
     void Notify(const std::string& Kind, const std::string& Text) const;
+    void WriteTraceFile() const;
+    void FlushSave();
 
     TNotifier fNotifier;
+    bool fDeferSaves = false;
+    bool fSavePending = false;
 };
 
 extern TMessenger M;

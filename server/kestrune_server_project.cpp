@@ -41,6 +41,15 @@ int ReportStartupFailure(TTrace_Form& Trace, const EStartupError& Failure) {
     return 1;
 }
 
+// The event loop, with the trace saved at most once per pass of it however many warnings came in
+// that pass; the save still waiting when the loop ends (the final save's own warnings) is written.
+int RunTracedLoop() {
+    M.DeferSaves(true);
+    const int code = QCoreApplication::exec();
+    M.DeferSaves(false);
+    return code;
+}
+
 // The one way the program stops, whatever asked (a signal, closing the main window) and whatever
 // boxes are open: the final save, then the event loop ends. The loop is left with exit(), which no
 // window can refuse; a second request while the first is under way changes nothing.
@@ -77,7 +86,7 @@ int RunHeadless(int argc, char** argv) {
     }
     Trace_Form = &trace;
     stop = TStop(form);
-    const int code = QCoreApplication::exec();
+    const int code = RunTracedLoop();
     Trace_Form = nullptr;
     return code;
 }
@@ -109,7 +118,7 @@ int RunWithWindows(int argc, char** argv) {
     TTraceWindow traceWindow(trace);
     traceWindow.move(window.x() + window.width() + 10, window.y());
     traceWindow.show();
-    const int code = QApplication::exec();
+    const int code = RunTracedLoop();
     Trace_Form = nullptr;
     M.SetNotifier(nullptr);
     return code;

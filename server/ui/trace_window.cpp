@@ -5,7 +5,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 
 #include "ui_text.h"
 
@@ -33,7 +32,10 @@ TTraceWindow::TTraceWindow(TTrace_Form& Trace) : fTrace(Trace) {
     fTrace_Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     fTrace_Memo->setGeometry(0, 95, 363, 81);
 
-    fTrace.OnChange = [this] { fDeferredRefresh.Request(); };
+    fTrace.OnChange = [this](TTrace_Form::TChange What) {
+        (What == TTrace_Form::TChange::Memo ? fMemoChanged : fLabelsChanged) = true;
+        fDeferredRefresh.Request();
+    };
     Refresh();
 }
 
@@ -42,11 +44,17 @@ TTraceWindow::~TTraceWindow() {
 }
 
 void TTraceWindow::Refresh() {
-    for (size_t i = 0; i < fLabels.size(); ++i) {
-        fLabels[i]->setText(ToQString(fTrace.Labels[i]));
+    if (fLabelsChanged) {
+        fLabelsChanged = false;
+        for (size_t i = 0; i < fLabels.size(); ++i) {
+            fLabels[i]->setText(ToQString(fTrace.Labels[i]));
+        }
     }
-    fTrace_Memo->setPlainText(JoinLines(fTrace.Trace_Memo));
-    fTrace_Memo->verticalScrollBar()->setValue(fTrace_Memo->verticalScrollBar()->maximum());
+    if (fMemoChanged) {
+        fMemoChanged = false;
+        fTrace_Memo->setPlainText(JoinLines(fTrace.Trace_Memo));
+        fTrace_Memo->verticalScrollBar()->setValue(fTrace_Memo->verticalScrollBar()->maximum());
+    }
 }
 
 void TTraceWindow::closeEvent(QCloseEvent* Event) {

@@ -14,6 +14,7 @@ public:
     explicit TTraceWindow(TTrace_Form& Trace);
     ~TTraceWindow() override;
 
+    // Repaints what changed since the last repaint: the labels, the memo, or both.
     void Refresh();
 
 protected:
@@ -22,6 +23,8 @@ protected:
 private:
     TTrace_Form& fTrace;
     TDeferredRefresh fDeferredRefresh{this, [this] { Refresh(); }};
+    bool fLabelsChanged = true;
+    bool fMemoChanged = true;
     std::array<QLabel*, TTrace_Form::LabelCount> fLabels{};
     QPlainTextEdit* fTrace_Memo;
 };

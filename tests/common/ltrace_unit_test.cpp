@@ -1,8 +1,11 @@
 #include "ltrace_unit.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "support/captured_messages.h"
+#include "support/qt_application.h"
 #include "support/scoped_work_dir.h"
 
 namespace {
@@ -47,17 +50,50 @@ TEST_F(MessengerTest, PlainMessagesReachTheFileOnlyWithTheNextSave) {
     EXPECT_FALSE(std::filesystem::exists("trace.txt"));
 }
 
-TEST_F(MessengerTest, SuiviSetsOneOfTenLabels) {
-    int changes = 0;
-    fForm.OnChange = [&] { ++changes; };
+TEST_F(MessengerTest, SuiviSetsOneOfTenLabelsAndNotifiesOnlyANewText) {
+    std::vector<TTrace_Form::TChange> changes;
+    fForm.OnChange = [&](TTrace_Form::TChange What) { changes.push_back(What); };
+    M.Suivi(1, "taille buffer :", 3);
     M.Suivi(1, "taille buffer :", 3);
     M.Suivi(10, "x");
     M.Suivi(11, "ignored");
     EXPECT_EQ(fForm.Labels[0], "taille buffer : 3");
     EXPECT_EQ(fForm.Labels[9], "x");
-    EXPECT_EQ(changes, 3);
+    using enum TTrace_Form::TChange;
+    EXPECT_EQ(changes, (std::vector{Labels, Labels}));
+    M.Mess("m");
     fForm.Button1Click();
     EXPECT_TRUE(fForm.Trace_Memo.empty());
+    EXPECT_EQ(changes, (std::vector{Labels, Labels, Memo, Memo}));
+}
+
+// A flood of warnings keeps the memo to its newest lines, and while saves are deferred the file is
+// written once, when the event loop comes back, with the memo as it then stands.
+TEST_F(MessengerTest, FloodOfWarningsIsBoundedAndSavedOncePerPass) {
+    TQtApplicationForTests qt;
+    M.DeferSaves(true);
+    for (int i = 1; i <= 20000; ++i) {
+        M.Warning("datagramme", i);
+    }
+    EXPECT_LE(fForm.Trace_Memo.size(), static_cast<size_t>(TTrace_Form::MaxMemoLines));
+    EXPECT_GE(fForm.Trace_Memo.size(), static_cast<size_t>(TTrace_Form::MaxMemoLines - 2));
+    EXPECT_EQ(fForm.Trace_Memo.back(), "datagramme 20000");
+    EXPECT_FALSE(std::filesystem::exists("trace.txt"));
+
+    QCoreApplication::processEvents();
+    const std::string saved = ReadWholeFile("trace.txt");
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), static_cast<long>(fForm.Trace_Memo.size()));
+    EXPECT_TRUE(saved.ends_with("---Warning---\ndatagramme 20000\n"));
+
+    // Written once: removing the file shows whether a later pass writes it again uncalled.
+    std::filesystem::remove("trace.txt");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(std::filesystem::exists("trace.txt"));
+
+    // The save still waiting when deferring stops (the program's way out) is written.
+    M.Warning("final");
+    M.DeferSaves(false);
+    EXPECT_TRUE(ReadWholeFile("trace.txt").ends_with("final\n"));
 }
 
 TEST(MessengerWithoutWindow, ErrorStillReachesTheOperatorButWritesNoFile) {

@@ -100,6 +100,19 @@ std::optional<int> ExitCodeOf(QProcess& Program) {
     return Program.exitCode();
 }
 
+// The server writes ./trace.txt once the pass that reported has ended, so it may come just after
+// the reply.
+bool TraceFileHolds(const std::string& Expected) {
+    const QDeadlineTimer deadline(ProgramDeadlineMs);
+    while (ReadWholeFile("trace.txt").find(Expected) == std::string::npos) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    return true;
+}
+
 std::string Text(const QByteArray& Bytes) {
     return std::string(Bytes.constData(), static_cast<size_t>(Bytes.size()));
 }
@@ -340,7 +353,7 @@ TEST_F(KestruneServerTest, WindowedServerStopsOnSigtermWithAnErrorBoxOpen) {
 
     EXPECT_EQ(Request("SETNOTECLIENT", "0002;a la fenetre"), "");
     EXPECT_EQ(Request("COMMANDEINCONNUE", "x"), ""); // opens the error box
-    ASSERT_NE(ReadWholeFile("trace.txt").find("Id non reconnu : COMMANDEINCONNUE"), std::string::npos);
+    ASSERT_TRUE(TraceFileHolds("Id non reconnu : COMMANDEINCONNUE"));
 
     fServer.terminate();
     StopServerAndExpectCleanExit();

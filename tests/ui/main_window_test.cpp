@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBlock>
@@ -81,6 +82,36 @@ TEST(TraceWindow, ShowsTenLabelsAndHidesWhenClosed) {
     EXPECT_EQ(window.findChildren<QLabel*>().size(), 10);
     window.close();
     EXPECT_FALSE(window.isVisible());
+}
+
+// The client side changes a follow label every tick: that repaints the labels, never the memo,
+// which is repainted only when a line comes, once per pass of the event loop.
+TEST(TraceWindow, RepaintsTheMemoOnlyWhenTheMemoChanges) {
+    OffscreenApplication();
+    TTrace_Form trace;
+    trace.Trace_Memo.assign(2000, "ligne");
+    TTraceWindow window(trace);
+    auto* memo = window.findChild<QPlainTextEdit*>("Trace_Memo");
+    ASSERT_NE(memo, nullptr);
+    int memoRepaints = 0;
+    QObject::connect(memo, &QPlainTextEdit::textChanged, [&] { ++memoRepaints; });
+    Trace_Form = &trace;
+
+    for (int tick = 0; tick < 10; ++tick) {
+        M.Suivi(1, "taille buffer :", tick);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(window.findChild<QLabel*>("Label1")->text(), "taille buffer : 9");
+    EXPECT_EQ(memoRepaints, 0);
+
+    M.Mess("nouvelle");
+    M.Mess("encore");
+    M.Suivi(2, "id");
+    QApplication::processEvents();
+    Trace_Form = nullptr;
+    EXPECT_EQ(memoRepaints, 1);
+    EXPECT_TRUE(memo->toPlainText().endsWith("nouvelle\nencore"));
+    EXPECT_EQ(window.findChild<QLabel*>("Label2")->text(), "id");
 }
 
 TEST(MainWindow, ThePreviewShowsTheReportDocument) {
