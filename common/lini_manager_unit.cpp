@@ -2,12 +2,15 @@
 
 #include <cctype>
 #include <limits>
+#include <string_view>
 
 #include "lfile_lines.h"
 #include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
 
 namespace {
+
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // A section name as the lookup compares it: ASCII lower case, without surrounding blanks and
 // control characters.
@@ -38,7 +41,12 @@ void TIniManager::LoadFromFile(const std::string& FileName) {
         M.Error("Ini_Manager_Unit:LoadFromFile:Bad filename : " + FileName);
         return;
     }
-    const std::vector<std::string> lines = ReadFileLines(FileName);
+    std::vector<std::string> lines = ReadFileLines(FileName);
+    // Editors that save UTF-8 may begin the file with a byte-order mark; left there, it would hide
+    // the first section's header.
+    if (!lines.empty() && lines.front().starts_with(Utf8ByteOrderMark)) {
+        lines.front().erase(0, Utf8ByteOrderMark.size());
+    }
     if (lines.empty()) {
         M.Error("Ini_Manager_Unit:LoadFromFile:Fichier ini vide");
         return;

@@ -103,6 +103,15 @@ TEST_F(IniManagerTest, LinesThatCannotBeKeptAreSkippedSilently) {
     EXPECT_EQ(ini.Get("B", "x"), "1");
 }
 
+TEST_F(IniManagerTest, ByteOrderMarkAtTheStartIsIgnored) {
+    const TIniManager& ini =
+        Load("\xEF\xBB\xBF[general]\r\nComptaServerPort=4000\r\nClientsServerIP=\xEF\xBB\xBFx\r\n");
+    EXPECT_EQ(ini.GetInt("general", "ComptaServerPort"), 4000);
+    // Only at the start of the file: elsewhere the bytes are the value's own.
+    EXPECT_EQ(ini.Get("general", "ClientsServerIP"), "\xEF\xBB\xBFx");
+    EXPECT_TRUE(fMessages.Shown().empty());
+}
+
 TEST_F(IniManagerTest, MissingOrEmptyFileLeavesAReaderWithoutSections) {
     TIniManager missing("absent.ini");
     EXPECT_EQ(missing.SectionCount(), 0);
