@@ -19,6 +19,18 @@ std::string ContainingExpression(const std::string& Text) {
     return "^.*" + Text + ".*$";
 }
 
+// A query's expression. Values hold real line breaks (written \n in the file), and a query reads them
+// as characters: "." crosses them, so "PORT" is found in an address of two lines. One that does
+// not compile matches nothing, and the operator learns why.
+std::unique_ptr<re2::RE2> QueryExpression(const std::string& Expression) {
+    std::string error;
+    auto compiled = CompileExpression(Expression, error, TDotMatches::Everything);
+    if (!compiled) {
+        M.Warning("TMyDatabase.Query : " + Expression + " is not a valid expression : " + error);
+    }
+    return compiled;
+}
+
 } // namespace
 
 TMyDatabase::TMyDatabase(const std::string& AFileName) {
@@ -252,12 +264,10 @@ void TMyDatabase::RunQuery(const std::string& TheField, const std::string& TheVa
     }
 }
 
-// One expression for the whole column; one that does not compile matches nothing.
+// One expression for the whole column.
 void TMyDatabase::AddRowsMatching(const TDatabaseIndex& Index, const std::string& Expression) {
-    std::string error;
-    const auto compiled = CompileExpression(Expression, error);
+    const auto compiled = QueryExpression(Expression);
     if (!compiled) {
-        M.Warning("TMyDatabase.Query : " + Expression + " is not a valid expression : " + error);
         return;
     }
     for (const TPairOfStringInt& entry : Index) {
@@ -270,7 +280,8 @@ void TMyDatabase::AddRowsMatching(const TDatabaseIndex& Index, const std::string
 // Each value becomes an expression searched in TheVal.
 void TMyDatabase::AddRowsContaining(const TDatabaseIndex& Index, const std::string& TheVal) {
     for (const TPairOfStringInt& entry : Index) {
-        if (SM.RegexMatch(ContainingExpression(entry.VAL1), TheVal)) {
+        const auto compiled = QueryExpression(ContainingExpression(entry.VAL1));
+        if (compiled && RE2::PartialMatch(TheVal, *compiled)) {
             fCurrentQueryResult.push_back(entry.VAL2);
         }
     }

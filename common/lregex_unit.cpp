@@ -68,8 +68,11 @@ std::optional<bool> SearchExpressionOnce(const std::string& Expression, const st
     return RE2::PartialMatch(Subject, compiled);
 }
 
-std::unique_ptr<re2::RE2> CompileExpression(const std::string& Expression, std::string& Error) {
-    auto compiled = std::make_unique<RE2>(Expression, ByteOptions());
+std::unique_ptr<re2::RE2> CompileExpression(const std::string& Expression, std::string& Error,
+                                            TDotMatches Dot) {
+    RE2::Options options = ByteOptions();
+    options.set_dot_nl(Dot == TDotMatches::Everything);
+    auto compiled = std::make_unique<RE2>(Expression, options);
     if (!compiled->ok()) {
         Error = compiled->error();
         return nullptr;

@@ -37,6 +37,11 @@ bool MatchesRegExp(TRegExp Which, const std::string& Value);
 std::optional<bool> SearchExpressionOnce(const std::string& Expression, const std::string& Subject,
                                          std::string& Error);
 
+// What "." matches. The recognisers read one-line values, where a line break is never part of a
+// match; a value of a text table can hold real line breaks, which its queries read as characters.
+enum class TDotMatches { AllButLineBreak, Everything };
+
 // Compiles Expression once, in the recognisers' mode, for a search over many subjects (a query over a
 // table column). Null, with the engine's reason in Error, when it does not compile.
-std::unique_ptr<re2::RE2> CompileExpression(const std::string& Expression, std::string& Error);
+std::unique_ptr<re2::RE2> CompileExpression(const std::string& Expression, std::string& Error,
+                                            TDotMatches Dot = TDotMatches::AllButLineBreak);

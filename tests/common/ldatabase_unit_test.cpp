@@ -109,6 +109,27 @@ TEST_F(DatabaseTest, ExpressionModesUseTheTextAsAnExpression) {
     EXPECT_TRUE(fMessages.Lines().empty());
 }
 
+// A value written with \n holds a real line break; the expression queries read it as a character.
+TEST_F(DatabaseTest, ExpressionModesSeeLineBreaksAsCharacters) {
+    TMyDatabase& db = Load("Adresse\nRUE DU PORT\\nDOUALA\nPLACE\n");
+    const struct {
+        std::string Text;
+        TQueryMode Mode;
+        TValues Expected;
+    } cases[] = {
+        {"PORT", qmContains, {"RUE DU PORT\r\nDOUALA"}},
+        {"DOUALA", qmContains, {"RUE DU PORT\r\nDOUALA"}},
+        {"^RUE.*DOUALA$", qmRegExp, {"RUE DU PORT\r\nDOUALA"}},
+        {"A LA RUE DU PORT\r\nDOUALA, PLACE", qmIsContained, {"PLACE", "RUE DU PORT\r\nDOUALA"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        db.Query("Adresse", c.Text, c.Mode);
+        EXPECT_EQ(Found(0), c.Expected);
+    }
+    EXPECT_TRUE(fMessages.Lines().empty());
+}
+
 TEST_F(DatabaseTest, AFaultyExpressionFindsNothing) {
     TMyDatabase& db = Load(Countries);
     db.Query("Nom Pays", "(SEN", qmRegExp);
