@@ -10,6 +10,8 @@
 #include "lformat_unit.h"
 #include "lstring_manager_unit.h"
 #include "lxml_chars.h"
+#include "reports/data_relance_client.h"
+#include "reports/data_resume_paiements.h"
 #include "reports/factures_echues_une_semaine.h"
 #include "reports/factures_par_echeance.h"
 #include "reports/releve_client.h"
@@ -129,6 +131,10 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
         {"SITUATIONSCLIENTS", nullptr,
          [Parts](const std::string&) { return Parts.Situations.BuildSituations(); }},
         {"DETTECLIENT", IsClientNumber, [Parts](const std::string& C) { return DetteClient(Parts, C); }},
+        {"DATARELANCECLIENT", nullptr,
+         [Parts](const std::string& C) { return Parts.DataRelanceClient.BuildDataRelanceClient(C); }},
+        {"DATARESUMEPAIEMENTS", nullptr,
+         [Parts](const std::string& C) { return Parts.DataResumePaiements.BuildDataResumePaiements(C); }},
         {"FILTREFACTURESDEJAENREGISTREES", nullptr,
          [Parts](const std::string& List) { return Parts.Grids.FilterRecordedFactures(List); }},
         {"test", nullptr, [](const std::string&) { return std::string("ok"); }},

@@ -6,6 +6,8 @@
 
 class TClientBase;
 class TClientNotes;
+class TDataRelanceClient;
+class TDataResumePaiements;
 class TDebts;
 class TFacturesEchuesUneSemaine;
 class TFacturesParEcheance;
@@ -27,6 +29,8 @@ struct TCommandParts {
     TFacturesEchuesUneSemaine& FacturesEchuesUneSemaine;
     TFacturesParEcheance& FacturesParEcheance;
     TSituations& Situations;
+    TDataRelanceClient& DataRelanceClient;
+    TDataResumePaiements& DataResumePaiements;
 };
 
 std::vector<TCommand> BuildCommandTable(TCommandParts Parts);

@@ -42,6 +42,7 @@ void TKestrune_Form::FormCreate() {
     Console.Label2 = {"Date du lancement : " + DateTimeToStr(Now()), clDefault};
     Console.Changed();
     fSettings = std::make_unique<TIniManager>(SettingsFileName);
+    fParts->RelanceSettings.Read(*fSettings);
 
     Kestrune_UDP = fMakeUdp();
     KestruneComm = std::make_unique<TServerCommunicator>(

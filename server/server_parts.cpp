@@ -17,6 +17,9 @@ TServerParts::TServerParts(const std::string& LedgerFileName, TKestruneConsole& 
       RelevePaysVille(PaiementsXMLDBMgr, Debts, Clients, Bequille, Console),
       FacturesEchuesUneSemaine(PaiementsXMLDBMgr, Debts, Bequille, Console),
       FacturesParEcheance(PaiementsXMLDBMgr, Debts, Console), Situations(PaiementsXMLDBMgr, Debts, Console),
+      DataRelanceClient(PaiementsXMLDBMgr, Debts, Clients, RelanceSettings),
+      DataResumePaiements(PaiementsXMLDBMgr, Debts, Clients, RelanceSettings),
       Dispatcher(PaiementsXMLDBMgr, Console,
                  BuildCommandTable({Clients, Debts, Notes, Grids, Mutations, ReleveClient, RelevePaysVille,
-                                    FacturesEchuesUneSemaine, FacturesParEcheance, Situations})) {}
+                                    FacturesEchuesUneSemaine, FacturesParEcheance, Situations,
+                                    DataRelanceClient, DataResumePaiements})) {}

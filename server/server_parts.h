@@ -12,8 +12,11 @@
 #include "ledger/ledger_mutations.h"
 #include "lxmldbmanager_unit.h"
 #include "reports/bequille.h"
+#include "reports/data_relance_client.h"
+#include "reports/data_resume_paiements.h"
 #include "reports/factures_echues_une_semaine.h"
 #include "reports/factures_par_echeance.h"
+#include "reports/relance_settings.h"
 #include "reports/releve_client.h"
 #include "reports/releve_pays_ville.h"
 #include "reports/situations.h"
@@ -43,6 +46,10 @@ public:
     TFacturesEchuesUneSemaine FacturesEchuesUneSemaine;
     TFacturesParEcheance FacturesParEcheance;
     TSituations Situations;
+    // The operator's texts of the e-mails to clients; the owner reads them from the settings.
+    TRelanceSettings RelanceSettings;
+    TDataRelanceClient DataRelanceClient;
+    TDataResumePaiements DataResumePaiements;
     TRequestDispatcher Dispatcher;
     // Told of each client whose grid row a ledger change refreshed, after the refresh.
     std::function<void(const std::string& ClientCode)> OnClientRowRefreshed;

@@ -1,0 +1,28 @@
+#pragma once
+// The data of a dunning e-mail to one client: its address, the subject, the letter asking for the
+// open invoices to be paid, and the bank whose account details go with it. The letter's sentences
+// follow the number of invoices and where the client is: which account to pay into, which local
+// contact collects payments, whether money transfers are accepted.
+#include <string>
+
+class TClientBase;
+class TDebts;
+class TRelanceSettings;
+class TXMLDBManager;
+
+class TDataRelanceClient {
+public:
+    TDataRelanceClient(const TXMLDBManager& Store, const TDebts& Debts, const TClientBase& Clients,
+                       const TRelanceSettings& Settings)
+        : fStore(Store), fDebts(Debts), fClients(Clients), fSettings(Settings) {}
+
+    // mail;"Relance " company;N;N body lines;bank. Empty, with an error, for a client the client base
+    // does not know, and with a warning for a client without an open invoice.
+    std::string BuildDataRelanceClient(const std::string& AClient);
+
+private:
+    const TXMLDBManager& fStore;
+    const TDebts& fDebts;
+    const TClientBase& fClients;
+    const TRelanceSettings& fSettings;
+};
