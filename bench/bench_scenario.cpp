@@ -45,7 +45,10 @@ constexpr TReadCommand ReadCommands[] = {
 
 // A program stopped answering: the run ends there; the text says what it was waiting for.
 struct EServerLost : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    EServerLost(std::string AFigure, const std::string& What)
+        : std::runtime_error(What), Figure(std::move(AFigure)) {}
+    // The figure that was being taken, if any.
+    std::string Figure;
 };
 
 class TScenario {
@@ -78,15 +81,20 @@ public:
             FourWorkstations();
         } catch (const EServerLost& lost) {
             fLog << "bench: " << lost.what() << "\n";
-            if (fServer) {
-                fLog << "bench: the server's last words:\n" << fServer->OutputTail();
+            if (!lost.Figure.empty()) {
+                Figure(lost.Figure).Note = lost.what();
             }
+            fLost = true;
         }
         if (fServer) {
             if (const std::optional<long> kb = fServer->PeakMemoryKb()) {
                 Figure("peak memory (VmHWM)").Value = static_cast<double>(*kb) / 1024;
             }
-            if (fServer->Stop(std::chrono::duration<double>(StopTimeout).count()) != 0) {
+            if (fLost) {
+                // It answers nothing, so it would not see a SIGTERM before it is done either.
+                fLog << "bench: the server is stopped with SIGKILL\n";
+                fServer.reset();
+            } else if (fServer->Stop(std::chrono::duration<double>(StopTimeout).count()) != 0) {
                 fLog << "bench: the server did not stop cleanly on SIGTERM within " << Seconds(StopTimeout)
                      << "\n";
             }
@@ -113,7 +121,7 @@ private:
 
     void CheckServerRuns() {
         if (!fServer->Running()) {
-            throw EServerLost("the server ended by itself");
+            throw EServerLost("", "the server ended by itself; its last words:\n" + fServer->OutputTail());
         }
     }
 
@@ -127,7 +135,8 @@ private:
         const auto deadline = TBenchClock::now() + StartTimeout;
         while (!probe.Probe(TBenchClock::now() + 10ms)) {
             if (TBenchClock::now() > deadline || !fClientsServer->Running()) {
-                throw EServerLost("the clients server does not answer:\n" + fClientsServer->OutputTail());
+                throw EServerLost("", "the clients server does not answer; its last words:\n" +
+                                          fClientsServer->OutputTail());
             }
         }
         fServerPort = FreeUdpPort();
@@ -148,7 +157,8 @@ private:
             std::this_thread::sleep_for(ProbeSpacing);
             CheckServerRuns();
             if (TBenchClock::now() - started > StartTimeout) {
-                throw EServerLost("no answer to test within " + Seconds(StartTimeout) + " after the start");
+                throw EServerLost("start until test answers",
+                                  "no answer to test within " + Seconds(StartTimeout) + " after the start");
             }
         }
         fAnswering = TBenchClock::now();
@@ -172,8 +182,9 @@ private:
             std::this_thread::sleep_for(ProbeSpacing);
             if (!fWorkstation->Probe(last + FirstGridTimeout)) {
                 CheckServerRuns();
-                throw EServerLost("no answer within " + Seconds(FirstGridTimeout) +
-                                  " while the client base arrived: the first grid is still being built");
+                throw EServerLost("base received until first grid built",
+                                  "no answer within " + Seconds(FirstGridTimeout) +
+                                      " while the client base arrived: the first grid is still being built");
             }
             const auto now = TBenchClock::now();
             longest = std::max(longest, now - last);
@@ -196,6 +207,7 @@ private:
         std::vector<double> whole;
         std::vector<double> first;
         size_t longestReply = 0;
+        std::string timedOut;
         const auto budget = TBenchClock::now() + RoundTripBudget;
         while (static_cast<int>(whole.size()) < RoundTripSamples && TBenchClock::now() < budget) {
             const std::string key =
@@ -207,7 +219,7 @@ private:
             const std::optional<std::string> reply =
                 fWorkstation->Request(Command.Name, key, sent + RequestTimeout, &firstDatagram);
             if (!reply) {
-                Timeout(std::string(Command.Name) + " " + key);
+                timedOut = "; " + Timeout(std::string(Command.Name) + " " + key);
                 break;
             }
             whole.push_back(Ms(TBenchClock::now() - sent));
@@ -223,7 +235,7 @@ private:
                     " datagrams, paced; the first came after " +
                     FormatNumber(Quantile(first, 0.5).value_or(0)) + " ms (median)";
         }
-        Figure(name + " median").Note = note;
+        Figure(name + " median").Note = note + timedOut;
     }
 
     // The reply leaves once the ledger is saved, and a probe sent right behind the request is
@@ -241,20 +253,20 @@ private:
             while (!(replied && free)) {
                 const auto arrival = fWorkstation->Receive(sent + RequestTimeout);
                 if (!arrival) {
-                    Timeout("ADDPAIEMENT " + facture);
-                    return Record(samples);
+                    return Record(samples, "; " + Timeout("ADDPAIEMENT " + facture));
                 }
                 free = free || arrival->Probe;
                 replied = replied || (arrival->Reply && arrival->Reply->Id == "ADDPAIEMENT");
             }
             samples.push_back(Ms(TBenchClock::now() - sent));
         }
-        Record(samples);
+        Record(samples, "");
     }
-    void Record(const std::vector<double>& Samples) {
+    void Record(const std::vector<double>& Samples, const std::string& TimedOut) {
         Figure("ADDPAIEMENT with its save median").Value = Quantile(Samples, 0.5);
         Figure("ADDPAIEMENT with its save p95").Value = Quantile(Samples, 0.95);
-        Figure("ADDPAIEMENT with its save median").Note = std::to_string(Samples.size()) + " payments";
+        Figure("ADDPAIEMENT with its save median").Note =
+            std::to_string(Samples.size()) + " payments" + TimedOut;
     }
 
     // Four workstations, each sending its next DETTECLIENT as soon as its last reply came; a reply
@@ -318,12 +330,20 @@ private:
         Figure("four workstations lost").Value = lost;
     }
 
-    void Timeout(const std::string& Request) {
-        fLog << "bench: " << Request << ": no reply within " << Seconds(RequestTimeout) << "; the remaining "
-             << "requests of this kind are skipped\n";
+    // A request got no reply: the others of its kind are skipped, and the run ends unless the
+    // server still answers the probe.
+    // Says what timed out, for the figure's note.
+    std::string Timeout(const std::string& Request) {
+        const std::string what = Request + ": no reply within " + Seconds(RequestTimeout);
+        fLog << "bench: " << what << "; the remaining requests of this kind are skipped\n";
         CheckServerRuns();
         // A late reply must not be taken for the next request's.
         fWorkstation = std::make_unique<TBenchWorkstation>(fServerPort);
+        if (!fWorkstation->Probe(TBenchClock::now() + RequestTimeout)) {
+            throw EServerLost("", "no answer to test either within " + Seconds(RequestTimeout) + " after " +
+                                      Request);
+        }
+        return what;
     }
 
     template <typename Duration> static std::string Seconds(Duration Time) {
@@ -341,6 +361,7 @@ private:
     std::unique_ptr<TBenchWorkstation> fWorkstation;
     uint16_t fServerPort = 0;
     TBenchClock::time_point fAnswering;
+    bool fLost = false;
 };
 
 } // namespace
