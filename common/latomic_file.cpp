@@ -17,7 +17,7 @@ bool Fail(std::string& Cause, const std::string& Step, const std::string& FileNa
     return false;
 }
 
-bool WriteAll(int Fd, const std::string& Text) {
+bool WriteAll(int Fd, std::string_view Text) {
     size_t done = 0;
     while (done < Text.size()) {
         const ssize_t n = ::write(Fd, Text.data() + done, Text.size() - done);
@@ -32,9 +32,49 @@ bool WriteAll(int Fd, const std::string& Text) {
     return true;
 }
 
+// Gathers the pieces into blocks of a size the disk takes well; after a failed write it drops the rest
+// and keeps the system's reason.
+class TBufferedOutput {
+public:
+    explicit TBufferedOutput(int Fd) : fFd(Fd) { fBuffer.reserve(BlockSize); }
+
+    void Write(std::string_view Piece) {
+        if (fError != 0) {
+            return;
+        }
+        if (fBuffer.size() + Piece.size() > BlockSize) {
+            Flush();
+        }
+        if (Piece.size() >= BlockSize) {
+            Send(Piece);
+        } else {
+            fBuffer.append(Piece);
+        }
+    }
+    // The system's reason of the first failure, 0 when every piece was written.
+    int Flush() {
+        Send(fBuffer);
+        fBuffer.clear();
+        return fError;
+    }
+
+private:
+    static constexpr size_t BlockSize = 1 << 16;
+
+    void Send(std::string_view Text) {
+        if (fError == 0 && !WriteAll(fFd, Text)) {
+            fError = errno;
+        }
+    }
+
+    int fFd;
+    int fError = 0;
+    std::string fBuffer;
+};
+
 // Writes and flushes the temporary file, with the permissions of the file it will replace.
-bool WriteTempFile(const std::string& TempName, const std::string& FileName, const std::string& Text,
-                   std::string& Cause) {
+bool WriteTempFile(const std::string& TempName, const std::string& FileName,
+                   const std::function<void(const TTextSink&)>& Produce, std::string& Cause) {
     const int fd = ::open(TempName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         return Fail(Cause, "creation de", TempName, errno);
@@ -43,11 +83,15 @@ bool WriteTempFile(const std::string& TempName, const std::string& FileName, con
     if (::stat(FileName.c_str(), &target) == 0) {
         ::fchmod(fd, target.st_mode & 07777);
     }
-    const bool written = WriteAll(fd, Text) && ::fsync(fd) == 0;
-    const int writeError = errno;
+    TBufferedOutput output(fd);
+    Produce([&output](std::string_view Piece) { output.Write(Piece); });
+    int writeError = output.Flush();
+    if (writeError == 0 && ::fsync(fd) != 0) {
+        writeError = errno;
+    }
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        const int error = written ? errno : writeError;
+    if (writeError != 0 || !closed) {
+        const int error = writeError != 0 ? writeError : errno;
         ::unlink(TempName.c_str());
         return Fail(Cause, "ecriture de", TempName, error);
     }
@@ -76,8 +120,14 @@ void SetBeforeReplaceHook(TBeforeReplaceHook Hook) {
 }
 
 bool WriteFileAtomically(const std::string& FileName, const std::string& Text, std::string& Cause) {
+    return WriteFileAtomically(
+        FileName, [&Text](const TTextSink& Sink) { Sink(Text); }, Cause);
+}
+
+bool WriteFileAtomically(const std::string& FileName, const std::function<void(const TTextSink&)>& Produce,
+                         std::string& Cause) {
     const std::string tempName = FileName + ".tmp";
-    if (!WriteTempFile(tempName, FileName, Text, Cause)) {
+    if (!WriteTempFile(tempName, FileName, Produce, Cause)) {
         return false;
     }
     if (BeforeReplace && !BeforeReplace(tempName)) {

@@ -4,9 +4,18 @@
 // renamed over the target, and the folder is flushed so that the rename itself survives a crash.
 #include <functional>
 #include <string>
+#include <string_view>
 
-// Writes Text as the whole content of FileName. On failure returns false, leaves FileName as it was
-// and puts the cause (the step, the file and the system's reason) in Cause.
+// Receives a text piece by piece, in order.
+using TTextSink = std::function<void(std::string_view Piece)>;
+
+// Writes as the whole content of FileName the text that Produce hands, piece by piece, to the sink it
+// is given; the pieces go through one buffer, so a large text never has to be held whole in memory.
+// On failure returns false, leaves FileName as it was and puts the cause (the step, the file and the
+// system's reason) in Cause.
+bool WriteFileAtomically(const std::string& FileName, const std::function<void(const TTextSink&)>& Produce,
+                         std::string& Cause);
+// The same for a text already at hand.
 bool WriteFileAtomically(const std::string& FileName, const std::string& Text, std::string& Cause);
 
 // Test seam: called once the temporary file is complete and flushed, just before it replaces the

@@ -2,40 +2,95 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "lxml_tree_walk.h"
 
 namespace {
 
 const char* const Declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 constexpr size_t IndentWidth = 2;
 
-bool ReadWholeFile(const std::string& FileName, std::string& Text, std::string& Cause) {
-    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(FileName.c_str(), "rb"), std::fclose);
-    if (!file) {
+// The file's bytes in a buffer the reader may parse in place and keep: a ledger is held once in
+// memory, not twice.
+struct TFileBuffer {
+    char* Data = nullptr;
+    size_t Size = 0;
+};
+
+bool ReadFileBuffer(const std::string& FileName, TFileBuffer& Buffer, std::string& Cause) {
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
         Cause = FileName + " : " + std::strerror(errno);
+        if (fd >= 0) {
+            ::close(fd);
+        }
         return false;
     }
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        Text.append(buffer, n);
+    const size_t capacity = static_cast<size_t>(info.st_size);
+    Buffer.Data = static_cast<char*>(pugi::get_memory_allocation_function()(std::max<size_t>(capacity, 1)));
+    int error = Buffer.Data ? 0 : ENOMEM;
+    while (error == 0 && Buffer.Size < capacity) {
+        const ssize_t n = ::read(fd, Buffer.Data + Buffer.Size, capacity - Buffer.Size);
+        if (n < 0 && errno != EINTR) {
+            error = errno;
+        } else if (n == 0) {
+            break; // the file shrank meanwhile: what was there is the text
+        } else if (n > 0) {
+            Buffer.Size += static_cast<size_t>(n);
+        }
     }
-    if (std::ferror(file.get())) {
-        Cause = FileName + " : " + std::strerror(errno);
+    ::close(fd);
+    if (error != 0) {
+        pugi::get_memory_deallocation_function()(Buffer.Data);
+        Cause = FileName + " : " + std::strerror(error);
         return false;
     }
     return true;
 }
 
-// 1-based line and column of a byte offset, for a reader's error.
-std::string Position(const std::string& Text, ptrdiff_t Offset) {
-    const size_t end = std::min(static_cast<size_t>(std::max<ptrdiff_t>(Offset, 0)), Text.size());
-    const size_t line =
-        static_cast<size_t>(std::count(Text.begin(), Text.begin() + static_cast<ptrdiff_t>(end), '\n'));
-    const size_t lineStart = line == 0 ? 0 : Text.rfind('\n', end - 1) + 1;
+// "ligne L, colonne C" of a byte offset of the file, 1-based, for a reader's error. The file is read
+// again: the parsed buffer has been changed in place.
+std::string Position(const std::string& FileName, ptrdiff_t Offset) {
+    TFileBuffer buffer;
+    std::string ignored;
+    if (!ReadFileBuffer(FileName, buffer, ignored)) {
+        return "position inconnue";
+    }
+    const char* begin = buffer.Data;
+    const size_t end = std::min(static_cast<size_t>(std::max<ptrdiff_t>(Offset, 0)), buffer.Size);
+    const size_t line = static_cast<size_t>(std::count(begin, begin + end, '\n'));
+    size_t lineStart = end;
+    while (lineStart > 0 && begin[lineStart - 1] != '\n') {
+        --lineStart;
+    }
+    pugi::get_memory_deallocation_function()(buffer.Data);
     return "ligne " + std::to_string(line + 1) + ", colonne " + std::to_string(end - lineStart + 1);
+}
+
+// The first element nested deeper than MaxXMLDepth, or none.
+pugi::xml_node TooDeep(const pugi::xml_document& Doc) {
+    pugi::xml_node found;
+    int depth = 1;
+    WalkSubtree(
+        Doc.document_element(),
+        [&](const pugi::xml_node& Node) {
+            if (Node.type() != pugi::node_element) {
+                return false;
+            }
+            if (depth > MaxXMLDepth) {
+                found = found ? found : Node;
+                return false;
+            }
+            ++depth;
+            return true;
+        },
+        [&](const pugi::xml_node&) { --depth; });
+    return found;
 }
 
 bool IsBlank(char C) {
@@ -98,79 +153,100 @@ void AppendStartTag(std::string& Out, const pugi::xml_node& Node) {
     }
 }
 
-bool IsText(const pugi::xml_node& Node) {
-    return Node.type() == pugi::node_pcdata || Node.type() == pugi::node_cdata;
+void AppendEndTag(std::string& Out, const pugi::xml_node& Node) {
+    Out += "</";
+    Out += Node.name();
+    Out += '>';
 }
 
 // A node and its content written as they stand, with no line break or indentation added: used for
 // elements holding text, where added blanks would change the text.
 void AppendInline(std::string& Out, const pugi::xml_node& Node) {
-    switch (Node.type()) {
-    case pugi::node_pcdata:
-        AppendEscaped(Out, Node.value(), false);
-        break;
-    case pugi::node_cdata:
-        Out += "<![CDATA[";
-        Out += Node.value();
-        Out += "]]>";
-        break;
-    case pugi::node_element:
-        AppendStartTag(Out, Node);
-        if (!Node.first_child()) {
-            Out += "/>";
-            break;
-        }
-        Out += '>';
-        for (const pugi::xml_node& child : Node.children()) {
-            AppendInline(Out, child);
-        }
-        Out += "</";
-        Out += Node.name();
-        Out += '>';
-        break;
-    default:
-        // The reader keeps no other kind of node and the store creates none.
-        break;
-    }
+    WalkSubtree(
+        Node,
+        [&Out](const pugi::xml_node& Current) {
+            switch (Current.type()) {
+            case pugi::node_pcdata:
+                AppendEscaped(Out, Current.value(), false);
+                return false;
+            case pugi::node_cdata:
+                Out += "<![CDATA[";
+                Out += Current.value();
+                Out += "]]>";
+                return false;
+            case pugi::node_element:
+                AppendStartTag(Out, Current);
+                Out += Current.first_child() ? ">" : "/>";
+                return static_cast<bool>(Current.first_child());
+            default:
+                // The reader keeps no other kind of node and the store creates none.
+                return false;
+            }
+        },
+        [&Out](const pugi::xml_node& Current) { AppendEndTag(Out, Current); });
 }
 
-void AppendElement(std::string& Out, const pugi::xml_node& Node, size_t Depth) {
-    Out.append(Depth * IndentWidth, ' ');
-    const bool holdsText = std::any_of(Node.begin(), Node.end(), IsText);
-    if (!Node.first_child() || holdsText) {
-        AppendInline(Out, Node);
-        Out += '\n';
-        return;
-    }
-    AppendStartTag(Out, Node);
-    Out += ">\n";
-    for (const pugi::xml_node& child : Node.children()) {
-        AppendElement(Out, child, Depth + 1);
-    }
-    Out.append(Depth * IndentWidth, ' ');
-    Out += "</";
-    Out += Node.name();
-    Out += ">\n";
+bool IsWrittenInline(const pugi::xml_node& Node) {
+    return !Node.first_child() || std::any_of(Node.begin(), Node.end(), IsTextNode);
 }
 
 } // namespace
 
+bool IsTextNode(const pugi::xml_node& Node) {
+    return Node.type() == pugi::node_pcdata || Node.type() == pugi::node_cdata;
+}
+
 bool ReadXMLFile(const std::string& FileName, pugi::xml_document& Doc, std::string& Cause) {
-    std::string text;
-    if (!ReadWholeFile(FileName, text, Cause)) {
+    TFileBuffer buffer;
+    if (!ReadFileBuffer(FileName, buffer, Cause)) {
         return false;
     }
     const pugi::xml_parse_result result =
-        Doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        Doc.load_buffer_inplace_own(buffer.Data, buffer.Size, pugi::parse_default, pugi::encoding_utf8);
     if (!result) {
-        Cause = FileName + " : " + Position(text, result.offset) + " : " + result.description();
+        Cause = FileName + " : " + Position(FileName, result.offset) + " : " + result.description();
+        return false;
+    }
+    if (const pugi::xml_node deep = TooDeep(Doc)) {
+        Cause = FileName + " : " + Position(FileName, deep.offset_debug()) + " : plus de " +
+                std::to_string(MaxXMLDepth) + " niveaux d'imbrication";
+        Doc.reset();
         return false;
     }
     return true;
 }
 
+void WriteXMLDocument(const pugi::xml_document& Doc, const TTextSink& Sink) {
+    Sink(Declaration);
+    std::string line;
+    size_t depth = 0;
+    WalkSubtree(
+        Doc.document_element(),
+        [&](const pugi::xml_node& Node) {
+            line.assign(depth * IndentWidth, ' ');
+            if (IsWrittenInline(Node)) {
+                AppendInline(line, Node);
+                line += '\n';
+                Sink(line);
+                return false;
+            }
+            AppendStartTag(line, Node);
+            line += ">\n";
+            Sink(line);
+            ++depth;
+            return true;
+        },
+        [&](const pugi::xml_node& Node) {
+            --depth;
+            line.assign(depth * IndentWidth, ' ');
+            AppendEndTag(line, Node);
+            line += '\n';
+            Sink(line);
+        });
+}
+
 std::string XMLDocumentText(const pugi::xml_document& Doc) {
-    std::string text = Declaration;
-    AppendElement(text, Doc.document_element(), 0);
+    std::string text;
+    WriteXMLDocument(Doc, [&text](std::string_view Piece) { text.append(Piece); });
     return text;
 }

@@ -78,10 +78,6 @@ bool IsNamed(const pugi::xml_node& Node, const std::string& Name) {
     return Node.type() == pugi::node_element && Node.name() == Name;
 }
 
-bool IsText(const pugi::xml_node& Node) {
-    return Node.type() == pugi::node_pcdata || Node.type() == pugi::node_cdata;
-}
-
 bool HasSingleChild(const pugi::xml_node& Node) {
     return Node.first_child() && !Node.first_child().next_sibling();
 }
@@ -131,17 +127,23 @@ void AddText(pugi::xml_node Element, const std::string& Value) {
 }
 
 // Sets the text of an element holding at most one node; one holding several is left unchanged.
-void SetText(pugi::xml_node Element, const std::string& Value) {
+// True when the tree changed.
+bool SetText(pugi::xml_node Element, const std::string& Value) {
     pugi::xml_node only = Element.first_child();
     if (!only) {
         AddText(Element, Value);
-    } else if (!HasSingleChild(Element)) {
-        std::cout << "Vaultrix_Unit:TVaultrix_Form.PUT: multichamp texte" << std::endl;
-    } else if (IsText(only) && Value.empty()) {
-        Element.remove_child(only);
-    } else {
-        only.set_value(Value.c_str()); // an element child has no value to set: unchanged
+        return !Value.empty();
     }
+    if (!HasSingleChild(Element)) {
+        std::cout << "Vaultrix_Unit:TVaultrix_Form.PUT: multichamp texte" << std::endl;
+        return false;
+    }
+    if (IsTextNode(only) && Value.empty()) {
+        Element.remove_child(only);
+        return true;
+    }
+    // an element child has no value to set: unchanged
+    return only.value() != Value && only.set_value(Value.c_str());
 }
 
 } // namespace
@@ -162,8 +164,13 @@ bool TXMLDBManager::Save() {
     if (fMode == TOpenMode::ReadOnly) {
         return false;
     }
+    if (!fChanged) {
+        return true;
+    }
     std::string cause;
-    if (WriteFileAtomically(fDBFileName, XMLDocumentText(fMainDB), cause)) {
+    const auto write = [this](const TTextSink& Sink) { WriteXMLDocument(fMainDB, Sink); };
+    if (WriteFileAtomically(fDBFileName, write, cause)) {
+        fChanged = false;
         return true;
     }
     M.Error("TXMLDBManager.Save:", fDBFileName, "non enregistre :", cause);
@@ -266,7 +273,7 @@ std::string TXMLDBManager::Put(pugi::xml_node FromNode, const std::string& APath
             result = Put(child, step.SuiteRequete);
             break;
         case psFieldValueFinal:
-            SetText(child, step.SearchedValue);
+            fChanged = SetText(child, step.SearchedValue) || fChanged;
             result = "ok";
             break;
         case psFieldAttributeValue:
@@ -291,6 +298,7 @@ std::string TXMLDBManager::Put(pugi::xml_node FromNode, const std::string& APath
         return result;
     }
     pugi::xml_node created = FromNode.append_child(step.SearchedField.c_str());
+    fChanged = true;
     if (status == psFieldAttributeValue) {
         created.append_attribute(step.SearchedAttribute.c_str()).set_value(step.SearchedValue.c_str());
     }
@@ -367,4 +375,5 @@ void TXMLDBManager::Delete(pugi::xml_node FromNode, const std::string& APath) {
 // all once the walk is over.
 void TXMLDBManager::Remove(pugi::xml_node Node) {
     fRemoved.append_move(Node);
+    fChanged = true;
 }

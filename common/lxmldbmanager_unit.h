@@ -49,9 +49,11 @@ public:
     std::string Put(const std::string& APath);
     // Removes, under each element the path reaches, the first target. Always the empty text.
     std::string Delete(const std::string& APath);
-    // Writes the whole tree over the file, atomically. A failure is reported as an error and leaves
-    // the file as it was; the tree is kept and the next Save tries again. Opened ReadOnly, writes
-    // nothing and answers false.
+    // Writes the whole tree over the file, atomically, when it changed since the last successful save
+    // (a store fresh from its file counts as changed, so that its first save writes the file in the
+    // store's own layout). A failure is reported as an error and leaves the file as it was; the tree
+    // is kept and the next Save tries again. Opened ReadOnly, writes nothing and
+    // answers false.
     bool Save();
 
 private:
@@ -65,4 +67,5 @@ private:
     TOpenMode fMode;
     // During a Delete: where removed elements wait until the walk is over (see Remove).
     pugi::xml_node fRemoved;
+    bool fChanged = true;
 };

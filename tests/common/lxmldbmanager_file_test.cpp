@@ -1,7 +1,10 @@
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "latomic_file.h"
+#include "lxml_text.h"
 #include "support/ledger_fixture.h"
 
 namespace fs = std::filesystem;
@@ -21,10 +24,41 @@ public:
     ~TInterruptBeforeReplace() { SetBeforeReplaceHook(nullptr); }
 };
 
+// A ledger of Levels nested elements, the root included, in the store's layout.
+std::string NestedLedger(int Levels) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    for (int level = 0; level < Levels - 1; ++level) {
+        text += std::string(static_cast<size_t>(level) * 2, ' ') + "<a>\n";
+    }
+    text += std::string(static_cast<size_t>(Levels - 1) * 2, ' ') + "<b>x</b>\n";
+    for (int level = Levels - 2; level >= 0; --level) {
+        text += std::string(static_cast<size_t>(level) * 2, ' ') + "</a>\n";
+    }
+    return text;
+}
+
+// Counts the writes of the ledger file for one scope; an interrupted one stops before the rename.
+class TCountedWrites {
+public:
+    TCountedWrites() {
+        SetBeforeReplaceHook([this](const std::string&) {
+            ++fCount;
+            return !std::exchange(fInterruptNext, false);
+        });
+    }
+    ~TCountedWrites() { SetBeforeReplaceHook(nullptr); }
+    int Take() { return std::exchange(fCount, 0); }
+    void InterruptNext() { fInterruptNext = true; }
+
+private:
+    int fCount = 0;
+    bool fInterruptNext = false;
+};
+
 } // namespace
 
 TEST_F(LedgerFormat, LoadingAndSavingGivesTheSameBytes) {
-    for (const std::string& text : {FixtureLedger, EmptyLedger}) {
+    for (const std::string& text : {FixtureLedger, EmptyLedger, NestedLedger(MaxXMLDepth)}) {
         Open(text);
         EXPECT_EQ(SavedText(), text);
     }
@@ -69,6 +103,14 @@ TEST_F(LedgerFormat, AttributeValuesKeepTheirLineBreaksAndTabs) {
 }
 
 TEST_F(LedgerCreate, FailsOnAFileItCannotReadAndNeverWritesOverIt) {
+    const std::string deep = NestedLedger(MaxXMLDepth + 1);
+    std::string veryDeep;
+    for (int level = 0; level < 300000; ++level) {
+        veryDeep += "<a>";
+    }
+    for (int level = 0; level < 300000; ++level) {
+        veryDeep += "</a>";
+    }
     const struct {
         const char* Name;
         const char* Content; // null: no file
@@ -81,6 +123,12 @@ TEST_F(LedgerCreate, FailsOnAFileItCannotReadAndNeverWritesOverIt) {
          "TXMLDBManager.Create: Data/Paiements.xml : ligne 4, colonne 8 : Error parsing start element tag"},
         {"mismatched tags", "<ledger>\n  <clients>\n</ledger>\n",
          "TXMLDBManager.Create: Data/Paiements.xml : ligne 3, colonne 3 : Start-end tags mismatch"},
+        {"nested too deep", deep.c_str(),
+         "TXMLDBManager.Create: Data/Paiements.xml : ligne 66, colonne 130 : plus de 64 niveaux "
+         "d'imbrication"},
+        {"nested 300 000 deep", veryDeep.c_str(),
+         "TXMLDBManager.Create: Data/Paiements.xml : ligne 1, colonne 194 : plus de 64 niveaux "
+         "d'imbrication"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -100,6 +148,46 @@ TEST_F(LedgerCreate, FailsOnAFileItCannotReadAndNeverWritesOverIt) {
         }
         EXPECT_FALSE(fs::exists(LedgerFile + ".tmp"));
     }
+}
+
+TEST_F(LedgerSave, ASaveWritesTheFileOnlyWhenTheTreeChangedSinceTheLastOne) {
+    TCountedWrites writes;
+    TXMLDBManager& db = Open();
+    // Fresh from its file, the store writes it once in its own layout, whatever layout it was read in.
+    EXPECT_TRUE(db.Save());
+    EXPECT_EQ(writes.Take(), 1);
+    const struct {
+        const char* Name;
+        std::function<void()> Request;
+        int Writes;
+    } steps[] = {
+        {"reads", [&] { db.Get("clients.client.code", 5); }, 0},
+        {"the same text again", [&] { db.Put("clients.client-code=0123.notes_publiques=relancer en mai"); },
+         0},
+        {"a delete that matches nothing", [&] { db.Delete("clients.client-code=9999"); }, 0},
+        {"a refused put", [&] { db.Put("clients.client-code=0123..notes_publiques=x"); }, 0},
+        {"a new text", [&] { db.Put("clients.client-code=0123.notes_publiques=mai"); }, 1},
+        {"nothing since", [] {}, 0},
+        {"an empty text", [&] { db.Put("clients.client-code=0123.notes_publiques="); }, 1},
+        {"a new element", [&] { db.Put("clients.client-code=0789.code=0789"); }, 1},
+        {"a delete", [&] { db.Delete("clients.client-code=0789"); }, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        testing::internal::CaptureStdout();
+        step.Request();
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(db.Save());
+        EXPECT_EQ(writes.Take(), step.Writes);
+    }
+    // A failed save keeps the change pending: the next one writes.
+    db.Put("clients.client-code=0123.notes_publiques=juin");
+    writes.InterruptNext();
+    EXPECT_FALSE(db.Save());
+    EXPECT_TRUE(db.Save());
+    EXPECT_EQ(writes.Take(), 2);
+    fDB.reset(); // the final save has nothing left to write
+    EXPECT_EQ(writes.Take(), 0);
 }
 
 TEST_F(LedgerSave, TheStoreSavesWhenItEnds) {

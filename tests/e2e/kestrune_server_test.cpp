@@ -103,12 +103,20 @@ TEST_F(KestruneServerTest, LongNoteTravelsInChunksBothWays) {
 // on standard error and in ./trace.txt, exit code 1, the ledger as it was.
 TEST(KestruneServerStartTest, UnreadableLedgerStopsStartUp) {
     TQtApplicationForTests qt;
+    std::string deep;
+    for (int level = 0; level < 300000; ++level) {
+        deep += "<a>";
+    }
+    for (int level = 0; level < 300000; ++level) {
+        deep += "</a>";
+    }
     const struct {
         const char* Name;
         std::optional<std::string> Ledger;
     } cases[] = {
         {"not well-formed", std::string("<?xml version=\"1.0\"?>\n<ledger>\n  <clients>\n</ledger>\n")},
         {"missing", std::nullopt},
+        {"nested 300 000 deep", deep},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.Name);

@@ -65,16 +65,19 @@ TEST_F(ServerFormTest, StartsOnAnEmptyLedgerAndServesAtOnce) {
     EXPECT_EQ(form.Console.Label1.Color, clGreen);
 }
 
-TEST_F(ServerFormTest, TheTimerAndTheCloseRewriteTheLedger) {
+TEST_F(ServerFormTest, TheTimerAndTheCloseSaveTheLedgerOnlyWhenItChanged) {
     WriteData(EmptyLedger);
     TKestrune_Form form(Sockets());
     form.FormCreate();
+    // The first save writes the ledger as the store holds it.
     WriteWholeFile("Data/Paiements.xml", "changed behind the server's back");
     form.Timer1Timer();
     EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), EmptyLedger);
+    // Nothing changed since: neither the timer nor the close writes.
     WriteWholeFile("Data/Paiements.xml", "changed again");
+    form.Timer1Timer();
     form.FormClose();
-    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), EmptyLedger);
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), "changed again");
 }
 
 TEST_F(ServerFormTest, AnUnreadableLedgerStopsTheStartBeforeAnythingListens) {

@@ -41,10 +41,18 @@ TEST_F(DispatcherTest, RequestsAndRepliesAreLoggedAndTheLogFileWritten) {
     EXPECT_EQ(LastLogLine(), "-- 01/06/2021 12:00:00 -- Debut de Reponse : " + reply.substr(0, 200));
 }
 
-TEST_F(DispatcherTest, EveryRequestSavesTheLedger) {
+TEST_F(DispatcherTest, ARequestSavesTheLedgerWhenItChanged) {
+    // The first save writes the ledger as the store holds it.
     WriteWholeFile("Data/Paiements.xml", "scribbled over");
     Request("test", "");
     EXPECT_NE(ReadWholeFile("Data/Paiements.xml").find("<code>0123</code>"), std::string::npos);
+    // A request that changes nothing writes nothing; one that changes the ledger writes it.
+    WriteWholeFile("Data/Paiements.xml", "scribbled over");
+    Request("GETNOTECLIENT", "0123");
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), "scribbled over");
+    Request("SETNOTECLIENT", "0123;rappeler");
+    EXPECT_NE(ReadWholeFile("Data/Paiements.xml").find("<notes_publiques>rappeler</notes_publiques>"),
+              std::string::npos);
 }
 
 TEST_F(DispatcherTest, UnknownCommandsAndFailedChecksAreReportedAndAnsweredEmpty) {
