@@ -110,9 +110,7 @@ int RunWithWindows(int argc, char** argv) {
         return 1;
     }
     stop = TStop(form);
-    TMainWindow window(form.Console, {.Button5Click = [&] { form.Button5Click(); },
-                                      .Button6Click = [&] { form.Button6Click(); },
-                                      .FormClose = [&] { stop(); }});
+    TMainWindow window(form.Console, FormActions(form, [&] { stop(); }));
     window.show();
     Trace_Form = &trace;
     TTraceWindow traceWindow(trace);

@@ -1,13 +1,20 @@
 #include "kestrune_server_unit.h"
 
+#include <QCoreApplication>
+
 #include "lcommunicator_unit.h"
 #include "ldebug_unit.h"
 #include "lfile_lock.h"
 #include "lformat_unit.h"
 #include "lini_manager_unit.h"
 #include "ltimer.h"
+#include "ltrace_unit.h"
 #include "ludp_component.h"
 #include "server_parts.h"
+#include "tools/dettes_anciennete.h"
+#include "tools/historique_situations.h"
+#include "tools/purge_sans_code.h"
+#include "tools/verif_bases.h"
 
 namespace {
 
@@ -70,6 +77,35 @@ void TKestrune_Form::FormClose() {
 
 void TKestrune_Form::Timer1Timer() {
     fParts->PaiementsXMLDBMgr.Save();
+}
+
+TToolOutput TKestrune_Form::MemoOutput() {
+    return {.WriteLine = [this](const std::string& Line) { Console.AddLogLine(Line); },
+            .Console = Console,
+            .ProcessEvents = [] { QCoreApplication::processEvents(); }};
+}
+
+TToolOutput TKestrune_Form::TraceOutput() {
+    TToolOutput output = MemoOutput();
+    output.WriteLine = [](const std::string& Line) { M.Mess(Line); };
+    return output;
+}
+
+void TKestrune_Form::Button1Click() {
+    TPurgeSansCode(fParts->PaiementsXMLDBMgr, MemoOutput()).Run();
+}
+
+void TKestrune_Form::Button2Click() {
+    TDettesAnciennete(fParts->PaiementsXMLDBMgr, fParts->Debts, fParts->Clients.ClientsData(), TraceOutput())
+        .Run();
+}
+
+void TKestrune_Form::Button3Click() {
+    TVerifBases(fParts->PaiementsXMLDBMgr, LedgerFileName, MemoOutput()).Run();
+}
+
+void TKestrune_Form::Button4Click() {
+    THistoriqueSituations(fParts->PaiementsXMLDBMgr, TraceOutput()).Run();
 }
 
 void TKestrune_Form::Button5Click() {

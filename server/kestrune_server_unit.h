@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kestrune_console.h"
+#include "tools/tool_output.h"
 
 class TClientCommunicator;
 class TFileLock;
@@ -54,6 +55,13 @@ public:
     // The last save before the program ends.
     void FormClose();
     void Timer1Timer();
+    // The operator tools: the purge of records without code, the debts by age, the consistency
+    // check, the situation history. The check and the purge write to the request log, the other
+    // two to the trace.
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
     void Button5Click();
     void Button6Click();
 
@@ -65,6 +73,9 @@ public:
 
 private:
     void RequestClientBase();
+    // The tools' lines to the request log, resp. to the trace; their progress to the console.
+    TToolOutput MemoOutput();
+    TToolOutput TraceOutput();
 
     TUdpFactory fMakeUdp;
     // Before the parts: the store saves on its way out, and the lock must outlive that save.

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "kestrune_server_unit.h"
 #include "report_preview.h"
 #include "ui_text.h"
 
@@ -34,6 +35,16 @@ QPlainTextEdit* AddMemo(QWidget* Parent, const char* Name, QRect Place) {
 }
 
 } // namespace
+
+TMainWindowActions FormActions(TKestrune_Form& Form, std::function<void()> FormClose) {
+    return {.Button1Click = [&Form] { Form.Button1Click(); },
+            .Button2Click = [&Form] { Form.Button2Click(); },
+            .Button3Click = [&Form] { Form.Button3Click(); },
+            .Button4Click = [&Form] { Form.Button4Click(); },
+            .Button5Click = [&Form] { Form.Button5Click(); },
+            .Button6Click = [&Form] { Form.Button6Click(); },
+            .FormClose = std::move(FormClose)};
+}
 
 TMainWindow::TMainWindow(TKestruneConsole& Console, TMainWindowActions Actions)
     : fConsole(Console), fActions(std::move(Actions)) {

@@ -22,6 +22,11 @@ struct TMainWindowActions {
     std::function<void()> FormClose = nullptr;
 };
 
+class TKestrune_Form;
+
+// The window's clicks as the server's own operations, one call each; FormClose is how the program stops.
+TMainWindowActions FormActions(TKestrune_Form& Form, std::function<void()> FormClose);
+
 class TMainWindow : public QWidget {
 public:
     TMainWindow(TKestruneConsole& Console, TMainWindowActions Actions);

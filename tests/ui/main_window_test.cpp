@@ -9,7 +9,11 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include "kestrune_server_unit.h"
 #include "notice_box.h"
+#include "support/captured_messages.h"
+#include "support/fake_udp_component.h"
+#include "support/ledger_builder.h"
 #include "trace_window.h"
 
 namespace {
@@ -69,6 +73,28 @@ TEST(MainWindow, ControlsHaveTheirCaptionsAndPlaces) {
     console.Label1 = {"Base Clients Recue", clGreen};
     window.Refresh();
     EXPECT_EQ(label1->palette().color(QPalette::Window), QColor(0, 128, 0));
+}
+
+TEST(MainWindow, TheToolButtonsRunTheToolsOnTheServersLedger) {
+    OffscreenApplication();
+    TCapturedMessages messages;
+    std::filesystem::create_directory("Data");
+    WriteWholeFile("Data/Paiements.xml", LedgerXml({{"0123", {{"FA10001", "due", "01/03/2021", "0"}}}}));
+    TKestrune_Form form([] { return std::make_unique<TFakeUdpComponent>(); });
+    form.FormCreate();
+    TMainWindow window(form.Console, FormActions(form, nullptr));
+
+    window.findChild<QPushButton*>("Button3")->click();
+    EXPECT_EQ(form.Console.Kestrune_Memo.front(), "ANALYSE BASE PAIEMENTS.XML");
+    EXPECT_NE(std::find(form.Console.Kestrune_Memo.begin(), form.Console.Kestrune_Memo.end(),
+                        "Montant negatif ou nul : 0 sur FA10001"),
+              form.Console.Kestrune_Memo.end());
+    EXPECT_EQ(form.Console.ProgressBar3.Position, 1);
+
+    messages.Clear(); // the missing settings' reports
+    window.findChild<QPushButton*>("Button4")->click();
+    ASSERT_EQ(messages.Lines().size(), 60u);
+    EXPECT_EQ(messages.Lines().back(), "2019 12 0");
 }
 
 TEST(TraceWindow, ShowsTenLabelsAndHidesWhenClosed) {

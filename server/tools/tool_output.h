@@ -1,0 +1,14 @@
+#pragma once
+// Where an operator tool reports: its lines go to a sink (the request log, the trace or standard
+// output, as the caller chooses), its progress to the console's progress bar, and where the tool
+// lets other work through it calls ProcessEvents (the event loop's, when there is one).
+#include <functional>
+#include <string>
+
+class TKestruneConsole;
+
+struct TToolOutput {
+    std::function<void(const std::string& Line)> WriteLine;
+    TKestruneConsole& Console;
+    std::function<void()> ProcessEvents = [] {};
+};

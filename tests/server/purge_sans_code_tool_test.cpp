@@ -1,0 +1,49 @@
+#include "tools/purge_sans_code.h"
+
+#include "server/tool_fixture.h"
+
+namespace {
+
+class PurgeSansCodeTest : public TToolFixture {};
+
+const std::vector<std::string> Headings = {
+    "-----------------------", "Suppression des factures sans code", "-----------------------",
+    "-----------------------", "Suppression des clients sans code",  "-----------------------"};
+
+} // namespace
+
+TEST_F(PurgeSansCodeTest, DeletesWhatLacksItsCodeWithinTheRangesAndSaves) {
+    std::string xml = LedgerXml({{"0042", {{"FA30000", "due", "01/03/2021", "100"}}},
+                                 {"0123",
+                                  {{"FA24000", "due", "01/03/2021", "100"},
+                                   {"FA24001", "partiel", "01/03/2021", "100", {{"1", "02/03/2021", "50"}}},
+                                   {"FA40000", "due", "01/03/2021", "100"}}},
+                                 {"1234", {{"FA12340", "due", "01/03/2021", "100"}}}});
+    for (const char* code : {"      <code>0042</code>", "          <code>FA24001</code>",
+                             "          <code>FA40000</code>", "      <code>1234</code>"}) {
+        xml = Without(xml, code);
+    }
+    LoadLedger(xml);
+    EXPECT_TRUE(TPurgeSansCode(*fStore, Output()).Run());
+    EXPECT_EQ(fLines, Headings);
+    EXPECT_EQ(fYields, 13001 + 1000);
+    EXPECT_EQ(fConsole.ProgressBar3.Max, 1000);
+    EXPECT_EQ(fConsole.ProgressBar3.Position, 999);
+
+    // Saved: read back from the file.
+    TXMLDBManager saved("./Data/Paiements.xml", TOpenMode::ReadOnly);
+    EXPECT_EQ(saved.Get("clients.client.code"), "0123");
+    EXPECT_EQ(saved.Get("clients.client.factures.facture.code"), "FA24000;FA12340");
+    // Outside the ranges: never examined, though without code.
+    EXPECT_EQ(saved.Get("clients.client-code=0123.factures.facture-code=FA40000.date"), "01/03/2021");
+    EXPECT_EQ(saved.Get("clients.client-code=1234.factures.facture-code=FA12340.date"), "01/03/2021");
+}
+
+TEST_F(PurgeSansCodeTest, AConsistentLedgerIsRewrittenUnchanged) {
+    const std::string xml =
+        LedgerXml({{"0123", {{"FA24000", "partiel", "01/03/2021", "100", {{"1", "02/03/2021", "50"}}}}}});
+    LoadLedger(xml);
+    WriteWholeFile("Data/Paiements.xml", "changed behind its back");
+    EXPECT_TRUE(TPurgeSansCode(*fStore, Output()).Run());
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), xml);
+}
