@@ -12,18 +12,22 @@ namespace {
 
 constexpr char EscapeChar = '\\';
 
-// The text of field Pos; a separator counts as a boundary only when IsBoundary says so.
-template <typename TBoundary>
-std::string FieldAt(const std::string& Line, int Pos, char Sep, TBoundary IsBoundary) {
+// The text of field Pos. With Escapes, a backslash escapes the byte after it: a separator so escaped
+// is not a boundary, and an escaped backslash escapes nothing, so "\\" before a separator leaves it a
+// boundary.
+std::string FieldAt(const std::string& Line, int Pos, char Sep, bool Escapes) {
     std::string result;
     int current = 1;
-    for (size_t i = 0; i < Line.size(); ++i) {
-        if (Line[i] == Sep && IsBoundary(i)) {
+    bool escaped = false;
+    for (const char c : Line) {
+        const bool boundary = c == Sep && !escaped;
+        escaped = Escapes && c == EscapeChar && !escaped;
+        if (boundary) {
             ++current;
         } else if (current > Pos) {
             break;
         } else if (current == Pos) {
-            result += Line[i];
+            result += c;
         }
     }
     return result;
@@ -39,11 +43,11 @@ int TStringManager::FieldCount(const std::string& Line, char Sep) const {
 }
 
 std::string TStringManager::GetField(const std::string& Line, int Pos, char Sep) const {
-    return FieldAt(Line, Pos, Sep, [](size_t) { return true; });
+    return FieldAt(Line, Pos, Sep, false);
 }
 
 std::string TStringManager::GetFieldWithEscapeChars(const std::string& Line, int Pos, char Sep) const {
-    return FieldAt(Line, Pos, Sep, [&Line](size_t i) { return i == 0 || Line[i - 1] != EscapeChar; });
+    return FieldAt(Line, Pos, Sep, true);
 }
 
 int TStringManager::GetFieldIndex(const std::string& Line, const std::string& Pattern, char Sep) const {

@@ -11,9 +11,6 @@
 
 namespace {
 
-// The characters that a path escapes with a backslash.
-const char* const PathChars = ".-=";
-
 // One step of a path, cut as every operation cuts it.
 struct TPathStep {
     std::string CurPattern; // the step as written, escapes included
@@ -38,9 +35,10 @@ TPathStep ParseStep(const std::string& APath) {
     step.Last = step.CurPattern == APath;
     // Lengths are those of the escaped texts, as the step stands in the path.
     step.SuiteRequete = step.Last ? "" : APath.substr(step.CurPattern.size() + 1);
-    step.SearchedField = SM.UnescapeChars(field, PathChars);
-    step.SearchedAttribute = SM.UnescapeChars(SM.GetFieldWithEscapeChars(selector, 2, '-'), PathChars);
-    step.SearchedValue = SM.UnescapeChars(SM.GetFieldWithEscapeChars(step.CurPattern, 2, '='), PathChars);
+    step.SearchedField = SM.UnescapeChars(field, PathEscapedChars);
+    step.SearchedAttribute = SM.UnescapeChars(SM.GetFieldWithEscapeChars(selector, 2, '-'), PathEscapedChars);
+    step.SearchedValue =
+        SM.UnescapeChars(SM.GetFieldWithEscapeChars(step.CurPattern, 2, '='), PathEscapedChars);
     return step;
 }
 

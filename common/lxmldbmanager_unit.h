@@ -4,11 +4,16 @@
 //
 // A path is a sequence of steps separated by '.': "name", "name=value" (the children called name
 // whose text is value) and "name-attr=value" (the children called name whose attribute attr is
-// value). An empty step climbs to the parent element. A '.', '-' or '=' inside a name or a value is
-// written with a backslash before it. The first step names a child of the root element.
+// value). An empty step climbs to the parent element. A '.', '-', '=' or '\' inside a name or a
+// value is written with a backslash before it. The first step names a child of the root element.
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
+
+// The characters escaped inside a step: the three separators, and the backslash itself, so that a
+// value ending with one cannot escape the separator after it. The backslash comes first: unescaping
+// in this order reads every escaped text back exactly.
+inline constexpr const char* PathEscapedChars = "\\.-=";
 
 // How one step of a path acts; decided per step and per operation.
 enum TPatternStatus {

@@ -1,9 +1,10 @@
 #include "ledger_paths.h"
 
 #include "lstring_manager_unit.h"
+#include "lxmldbmanager_unit.h"
 
 std::string EscapedKey(const std::string& Key) {
-    return SM.EscapeChars(Key, ".-=");
+    return SM.EscapeChars(Key, PathEscapedChars);
 }
 
 std::string ClientPath(const std::string& ClientCode) {

@@ -1,6 +1,7 @@
 #pragma once
 // The ledger paths of the server's operations, built in one place. Every key put into a path is
-// escaped, so a code holding ".", "-" or "=" is matched as a value instead of changing the path.
+// escaped, so a code holding ".", "-", "=" or a backslash is matched as a value instead of changing
+// the path.
 #include <string>
 #include <vector>
 

@@ -37,10 +37,17 @@ TEST(GetField, EmptyAndMissingFieldsBothReadEmpty) {
 
 TEST(GetFieldWithEscapeChars, EscapedSeparatorStaysInsideTheFieldWithItsBackslash) {
     const TFieldCase cases[] = {
-        {"a\\.b.c", 1, "a\\.b"}, {"a\\.b.c", 2, "c"},
-        {"a\\.b.c", 3, ""},      {".a", 1, ""},
-        {".a", 2, "a"},          {"clients.client-code=12\\.5\\-3.factures", 2, "client-code=12\\.5\\-3"},
+        {"a\\.b.c", 1, "a\\.b"},
+        {"a\\.b.c", 2, "c"},
+        {"a\\.b.c", 3, ""},
+        {".a", 1, ""},
+        {".a", 2, "a"},
+        {"clients.client-code=12\\.5\\-3.factures", 2, "client-code=12\\.5\\-3"},
         {"x\\.", 1, "x\\."},
+        // An escaped backslash escapes nothing: the separator after it is a boundary.
+        {"ab\\\\.c", 1, "ab\\\\"},
+        {"ab\\\\.c", 2, "c"},
+        {"a\\\\\\.b.c", 1, "a\\\\\\.b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Line + " #" + std::to_string(c.Pos));
@@ -56,6 +63,20 @@ TEST(Escaping, RoundTripOfThePathCharacters) {
     // Only the pairs for the given characters are reduced; other backslashes stay.
     EXPECT_EQ(SM.UnescapeChars("a\\.b\\c\\n", ".-="), "a.b\\c\\n");
     EXPECT_EQ(SM.EscapeChars("", ".-="), "");
+}
+
+// With the backslash among the escaped characters, first, every text survives a path: cut out of it
+// whole, then read back byte for byte.
+TEST(Escaping, BackslashEscapedFirstRoundTripsAnyText) {
+    const std::string chars = "\\.-=";
+    for (const std::string text : {"0101\\", "a\\.b", "\\", "\\\\.", "x\\-\\=y", "\\\\\\", "12.5-3=x", ""}) {
+        SCOPED_TRACE(text);
+        const std::string escaped = SM.EscapeChars(text, chars);
+        const std::string path = "a." + escaped + ".b";
+        EXPECT_EQ(SM.GetFieldWithEscapeChars(path, 2, '.'), escaped);
+        EXPECT_EQ(SM.GetFieldWithEscapeChars(path, 3, '.'), "b");
+        EXPECT_EQ(SM.UnescapeChars(escaped, chars), text);
+    }
 }
 
 TEST(Escaping, ValueEndingWithABackslashSwallowsTheNextSeparator) {

@@ -161,6 +161,16 @@ TEST_F(LedgerMutationsTest, AddFactureStoresItsFieldsAsReceived) {
     EXPECT_EQ(fGridRefreshes, (std::vector<std::string>{"0789", "0123", "0123"}));
 }
 
+// A backslash at the end of a value would escape the separator after it in the path; it is escaped
+// itself, so such a code names one client and the value comes back as it was sent.
+TEST_F(LedgerMutationsTest, ABackslashInAValueStaysInTheValue) {
+    LoadLedger(std::vector<TClientData>{});
+    EXPECT_EQ(Request("ADDFACTURE", "FA77777;01/01/2024;0101\\;X\\;100"), "");
+    EXPECT_EQ(LedgerFile(), LedgerXml({{"0101\\", {{"FA77777", "due", "01/01/2024", "100", {}, "X\\"}}}}));
+    EXPECT_EQ(fStore->Get(FacturePath("0101\\", "FA77777") + ".montant_ttc", 1), "100");
+    EXPECT_EQ(fStore->Get(FactureOwnerPath("FA77777"), 1), "0101\\");
+}
+
 TEST_F(LedgerMutationsTest, TheLastInvoiceTakesItsClientAlong) {
     const TClientData client0456 = {"0456", {{"FA20001", "due", "04/05/2021", "10", {}}}};
     LoadLedger({{"0123",
