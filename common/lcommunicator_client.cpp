@@ -24,9 +24,7 @@ TClientCommunicator::TClientCommunicator(TUdpComponent& aComponent, const std::s
           std::chrono::system_clock::now().time_since_epoch().count())) {
     fComponent.OnReceive = [this] { OnRe(); };
     fComponent.OnCanSend = [this] { OnCanS(); };
-    if (!fComponent.Connect(fIP, fPort)) {
-        M.Error("error on connection");
-    }
+    Reconnect();
     StartTimer(fConnexionTimer, ConnexionInterval, [this] { CheckConnexion(); });
     StartTimer(fSendTimer, SendInterval, [this] { ClientOnTimer(); });
     if (!fRequestTimesFileName.empty()) {
@@ -48,8 +46,23 @@ bool TClientCommunicator::IsConnected() const {
 }
 
 void TClientCommunicator::CheckConnexion() {
-    if (!IsConnected()) {
-        fComponent.Connect(fIP, fPort);
+    if (IsConnected()) {
+        fOutageReported = false;
+    } else if (!fComponent.Resolving()) {
+        Reconnect();
+    }
+}
+
+void TClientCommunicator::Reconnect() {
+    if (fComponent.Connect(fIP, fPort)) {
+        fOutageReported = false;
+        return;
+    }
+    // Once per outage: the timer retries every second, and an error each time would bury the trace.
+    // A host name still being looked up is no failure yet.
+    if (!fOutageReported && !fComponent.Resolving()) {
+        M.Error("error on connection");
+        fOutageReported = true;
     }
 }
 
@@ -72,8 +85,14 @@ void TClientCommunicator::SendWithLengthManagement(const std::string& aMsg, std:
     if (anId.empty()) {
         anId = NewReqId();
     }
+    std::vector<std::string> datagrams = CutMessage(aMsg, anId);
+    if (LargestDatagram(datagrams) > MaxUdpPayload) {
+        M.Warning("TClientCommunicator: requete refusee pour", PeerText({fIP, fPort}), ": un datagramme de",
+                  LargestDatagram(datagrams), "octets depasse", MaxUdpPayload);
+        return;
+    }
     const bool chunked = aMsg.size() > ChunkSize;
-    for (std::string& datagram : CutMessage(aMsg, anId)) {
+    for (std::string& datagram : datagrams) {
         fSendBuffer.push_back(std::move(datagram));
         // A long request leaves in a burst rather than one chunk per tick.
         if (chunked) {
@@ -83,20 +102,28 @@ void TClientCommunicator::SendWithLengthManagement(const std::string& aMsg, std:
 }
 
 void TClientCommunicator::OnCanS() {
-    if (fSendBuffer.empty()) {
+    // While the clients server cannot be reached the requests wait: the connection timer
+    // retries, and the first send after it succeeds takes them out in order.
+    if (fSendBuffer.empty() || !IsConnected()) {
         return;
     }
     std::string& head = fSendBuffer.front();
     if (!head.empty()) {
         const std::string sending = head;
-        int sent = fComponent.Send(sending);
-        if (sent < 0) {
-            M.Error("echec a envoi de ", sending);
-            sent = 0;
+        const int sent = fComponent.Send(sending);
+        if (sent == SendWouldBlock || sent == SendNotConnected) {
+            return;
         }
         fCurRequestStartTime = TickCount();
-        head.erase(0, static_cast<size_t>(sent));
         fCurReqId = FirstField(sending);
+        if (sent < 0) {
+            // Offered again it would fail again and hold every later request behind it.
+            M.Warning("TClientCommunicator: datagramme de", sending.size(), "octets pour",
+                      PeerText({fIP, fPort}), "abandonne :", SendFailureText(sent));
+            head.clear();
+        } else {
+            head.erase(0, static_cast<size_t>(sent));
+        }
     }
     if (head.empty()) {
         fSendBuffer.pop_front();
@@ -118,8 +145,12 @@ void TClientCommunicator::OnRe() {
     std::string msg = fComponent.Get();
     if (IsChunk(msg)) {
         const TChunk chunk = ReadChunk(msg);
-        if (!fIncomingBuffer) {
-            fIncomingBuffer = OpenReassembly(chunk, "TClientCommunicator.OnRe");
+        if (PartSize(chunk) > ChunkSize) {
+            M.Error("TClientCommunicator.OnRe: morceau refuse : partie de", PartSize(chunk),
+                    "octets, au plus", ChunkSize);
+            fIncomingBuffer.reset();
+        } else if (!fIncomingBuffer) {
+            fIncomingBuffer = OpenReassembly(chunk);
         }
         if (fIncomingBuffer) {
             fIncomingBuffer->Store(chunk.Number, chunk.Contribution);

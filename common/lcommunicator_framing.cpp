@@ -1,7 +1,8 @@
 #include "lcommunicator_framing.h"
 
+#include <algorithm>
+
 #include "lstring_manager_unit.h"
-#include "ltrace_unit.h"
 
 namespace {
 
@@ -83,15 +84,27 @@ std::string TReassembly::Concatenate() const {
     return whole;
 }
 
-std::optional<TReassembly> OpenReassembly(const TChunk& Chunk, const std::string& Who) {
+std::optional<TReassembly> OpenReassembly(const TChunk& Chunk) {
     const std::optional<int64_t> count = WholeNumber(Chunk.Count);
-    if (!count) {
-        return std::nullopt;
-    }
-    if (*count < 1 || *count > MaxChunkCount) {
-        M.Error(Who + ": nombre de morceaux refuse :", Chunk.Count, "doit etre compris entre 1 et",
-                MaxChunkCount);
+    if (!count || *count < 1 || *count > MaxChunkCount) {
         return std::nullopt;
     }
     return TReassembly(*count);
+}
+
+size_t PartSize(const TChunk& Chunk) {
+    if (Chunk.Number != "1") {
+        return Chunk.Contribution.size();
+    }
+    const size_t separator = Chunk.Contribution.find(';');
+    return separator == std::string::npos ? Chunk.Contribution.size()
+                                          : Chunk.Contribution.size() - separator - 1;
+}
+
+size_t LargestDatagram(const std::vector<std::string>& Datagrams) {
+    size_t largest = 0;
+    for (const std::string& datagram : Datagrams) {
+        largest = std::max(largest, datagram.size());
+    }
+    return largest;
 }

@@ -66,7 +66,15 @@ private:
     std::map<int64_t, std::string> fReceived;
 };
 
-// The slots for a chunk arriving while no reassembly is in progress. Nothing when the chunk's
-// count is not a whole number (the chunk is ignored) or lies outside 1..MaxChunkCount (refused,
-// with an error naming Who).
-std::optional<TReassembly> OpenReassembly(const TChunk& Chunk, const std::string& Who);
+// The slots for a chunk arriving while no reassembly is in progress; nothing when the chunk's
+// count is not a whole number from 1 to MaxChunkCount.
+std::optional<TReassembly> OpenReassembly(const TChunk& Chunk);
+
+// The bytes of the message a chunk carries: its contribution less the id and its ';' for chunk
+// "1" (the whole contribution when it holds no ';', as the id then runs on). A sender that frames
+// as CutMessage does never puts more than ChunkSize there, so a longer part is refused: without
+// this bound a few senders could hold every byte a datagram can carry in each slot.
+size_t PartSize(const TChunk& Chunk);
+
+// The size of the longest datagram, for the check that each one fits the network's limit.
+size_t LargestDatagram(const std::vector<std::string>& Datagrams);

@@ -1,7 +1,9 @@
 #include <QCoreApplication>
+#include <algorithm>
 #include <iostream>
 
 #include "lcommunicator_unit.h"
+#include "lstring_manager_unit.h"
 #include "ltimer.h"
 #include "ltrace_unit.h"
 
@@ -49,15 +51,20 @@ std::optional<std::string> TServerCommunicator::TakeChunk(const std::string& Dat
         // A new chunked request from this sender starts.
         fIncomingBuffers.erase(Sender);
     }
+    if (PartSize(chunk) > ChunkSize) {
+        M.Error("TServerCommunicator.OnRe: morceau refuse de", PeerText(Sender), ": partie de",
+                PartSize(chunk), "octets, au plus", ChunkSize);
+        fIncomingBuffers.erase(Sender);
+        return std::nullopt;
+    }
     auto buffer = fIncomingBuffers.find(Sender);
     if (buffer == fIncomingBuffers.end()) {
-        std::optional<TReassembly> opened = OpenReassembly(chunk, "TServerCommunicator.OnRe");
-        if (!opened) {
+        buffer = OpenIncoming(chunk, Sender);
+        if (buffer == fIncomingBuffers.end()) {
             return std::nullopt;
         }
-        buffer = fIncomingBuffers.emplace(Sender, std::move(*opened)).first;
     }
-    TReassembly& assembly = buffer->second;
+    TReassembly& assembly = buffer->second.Slots;
     if (!assembly.Store(chunk.Number, chunk.Contribution)) {
         M.Error(ApplicationName(), ":TServerCommunicator.OnRe: 2eme Champ :", chunk.Number,
                 "doit etre un entier compris entre 0 et", assembly.Count() - 1);
@@ -68,6 +75,31 @@ std::optional<std::string> TServerCommunicator::TakeChunk(const std::string& Dat
     std::string whole = assembly.Concatenate();
     fIncomingBuffers.erase(buffer);
     return whole;
+}
+
+std::map<TUdpPeer, TServerCommunicator::TIncoming>::iterator
+TServerCommunicator::OpenIncoming(const TChunk& Chunk, const TUdpPeer& Sender) {
+    std::optional<TReassembly> opened = OpenReassembly(Chunk);
+    if (!opened) {
+        // A count that is no whole number is ignored; a whole number out of bounds is refused aloud.
+        if (WholeNumber(Chunk.Count)) {
+            M.Error("TServerCommunicator.OnRe: nombre de morceaux refuse :", Chunk.Count,
+                    "doit etre compris entre 1 et", MaxChunkCount);
+        }
+        return fIncomingBuffers.end();
+    }
+    if (fIncomingBuffers.size() >= MaxReassemblies) {
+        DropOldestIncoming();
+    }
+    return fIncomingBuffers.emplace(Sender, TIncoming{std::move(*opened), ++fIncomingStarted}).first;
+}
+
+void TServerCommunicator::DropOldestIncoming() {
+    const auto oldest = std::ranges::min_element(
+        fIncomingBuffers, [](const auto& a, const auto& b) { return a.second.Started < b.second.Started; });
+    M.Warning("TServerCommunicator: plus de", MaxReassemblies, "requetes en morceaux inachevees, celle de",
+              PeerText(oldest->first), "est abandonnee");
+    fIncomingBuffers.erase(oldest);
 }
 
 void TServerCommunicator::OnRe() {
@@ -102,9 +134,16 @@ void TServerCommunicator::OnRe() {
 
 void TServerCommunicator::SendWithLengthManagement(const std::string& aMsg, const std::string& anId,
                                                    const TUdpPeer& aTo) {
+    std::vector<std::string> datagrams = CutMessage(aMsg, anId);
+    if (LargestDatagram(datagrams) > MaxUdpPayload) {
+        // Only an id beyond any workstation's makes it: no socket would take the datagram.
+        M.Warning("TServerCommunicator: reponse refusee pour", PeerText(aTo), ": un datagramme de",
+                  LargestDatagram(datagrams), "octets depasse", MaxUdpPayload);
+        return;
+    }
     TWorkstationQueue& queue = fSendBuffers[aTo];
     const bool waiting = !queue.Datagrams.empty();
-    for (std::string& datagram : CutMessage(aMsg, anId)) {
+    for (std::string& datagram : datagrams) {
         queue.Datagrams.push_back(std::move(datagram));
     }
     if (!waiting && SendHead(aTo, queue)) {
@@ -114,12 +153,22 @@ void TServerCommunicator::SendWithLengthManagement(const std::string& aMsg, cons
 }
 
 bool TServerCommunicator::SendHead(const TUdpPeer& To, TWorkstationQueue& Queue) {
-    // A datagram is taken whole or not at all: it is either gone or offered again next time.
-    if (Queue.Datagrams.empty() || fComponent.SendTo(Queue.Datagrams.front(), To) <= 0) {
+    if (Queue.Datagrams.empty()) {
         return false;
     }
+    // A datagram is taken whole or not at all. Not taken for want of room, it is offered again
+    // next time; failed for any other cause, it would fail forever and hold every later reply
+    // to this workstation behind it, so it goes.
+    const int sent = fComponent.SendTo(Queue.Datagrams.front(), To);
+    if (sent == SendWouldBlock) {
+        return false;
+    }
+    if (sent < 0) {
+        M.Warning("TServerCommunicator: datagramme de", Queue.Datagrams.front().size(), "octets pour",
+                  PeerText(To), "abandonne :", SendFailureText(sent));
+    }
     Queue.Datagrams.pop_front();
-    return true;
+    return sent > 0;
 }
 
 void TServerCommunicator::ForgetEmptyQueues() {

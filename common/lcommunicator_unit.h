@@ -28,6 +28,9 @@ class TServerCommunicator {
 public:
     static constexpr int ConnexionInterval = 1000;
     static constexpr int SendInterval = 20;
+    // Unfinished chunked requests kept at once; a sender that never finishes costs one place,
+    // and a new sender beyond the bound takes the place of the one that started first.
+    static constexpr size_t MaxReassemblies = 64;
 
     // Takes over the component's events and listens on aPort on every interface.
     TServerCommunicator(TUdpComponent& aComponent, uint16_t aPort, TServerReceiveCallback onReceiveCallback);
@@ -57,8 +60,17 @@ private:
         bool Rested = false;
     };
 
+    // A sender's unfinished request and when it began, in order of arrival.
+    struct TIncoming {
+        TReassembly Slots;
+        uint64_t Started;
+    };
+
     // Adds a chunk to its sender's reassembly; the whole "<id>;<message>" once the last one came.
     std::optional<std::string> TakeChunk(const std::string& Datagram, const TUdpPeer& Sender);
+    // A reassembly for Sender's first chunk, making room for it when the bound is reached.
+    std::map<TUdpPeer, TIncoming>::iterator OpenIncoming(const TChunk& Chunk, const TUdpPeer& Sender);
+    void DropOldestIncoming();
     // Offers the head of To's queue to the socket; true when it left.
     bool SendHead(const TUdpPeer& To, TWorkstationQueue& Queue);
     void ForgetEmptyQueues();
@@ -68,7 +80,8 @@ private:
     uint16_t fPort;
     QTimer fConnexionTimer;
     // One reassembly per sender, so that two workstations' long requests never mix.
-    std::map<TUdpPeer, TReassembly> fIncomingBuffers;
+    std::map<TUdpPeer, TIncoming> fIncomingBuffers;
+    uint64_t fIncomingStarted = 0;
     // One queue per workstation, so that a long reply to one never delays the others.
     std::map<TUdpPeer, TWorkstationQueue> fSendBuffers;
     QTimer SendTimer;
@@ -107,6 +120,8 @@ public:
 
 private:
     void NoteRequestTime(const std::string& anId);
+    // Asks the component to connect; reports the first failure of an outage.
+    void Reconnect();
 
     std::string fIP;
     uint16_t fPort;
@@ -121,4 +136,5 @@ private:
     std::string fRequestTimesFileName;
     uint32_t fCurRequestStartTime = 0;
     std::mt19937 fRandom;
+    bool fOutageReported = false;
 };

@@ -112,7 +112,7 @@ TEST_F(ClientCommunicatorTest, RepliesAreReassembledInAnyOrder) {
     }
 }
 
-TEST_F(ClientCommunicatorTest, BadChunksAreDroppedSilentlyAndHugeCountsRefused) {
+TEST_F(ClientCommunicatorTest, BadChunksAndCountsAreDroppedSilently) {
     const std::string reply = MessageOfLength(45000);
     for (const std::string bad : {"0", "4", "x"}) {
         SCOPED_TRACE(bad);
@@ -122,14 +122,24 @@ TEST_F(ClientCommunicatorTest, BadChunksAreDroppedSilentlyAndHugeCountsRefused) 
         DeliverChunks(reply, "REP", {2, 3});
         EXPECT_EQ(fReplies, (std::vector<TReply>{{"REP", reply}}));
     }
-    EXPECT_TRUE(fTrace.Errors().empty());
-
-    fSocket.Deliver("partiel;2;3357;REP;x", ClientsServer);
+    for (const std::string count : {"3357", "0", "-1", "x"}) {
+        fSocket.Deliver("partiel;2;" + count + ";REP;x", ClientsServer);
+    }
     fSocket.Deliver("partiel;1;1;REP;done", ClientsServer);
-    EXPECT_EQ(fTrace.Errors(),
-              std::vector<std::string>{"TClientCommunicator.OnRe: nombre de morceaux refuse : 3357 "
-                                       "doit etre compris entre 1 et 3356"});
     EXPECT_EQ(fReplies.back(), (TReply{"REP", "done"}));
+    EXPECT_TRUE(fTrace.Errors().empty());
+}
+
+TEST_F(ClientCommunicatorTest, ChunkWhosePartExceedsTheChunkSizeIsRefusedWithItsReassembly) {
+    const std::string reply = MessageOfLength(45000);
+    DeliverChunks(reply, "REP", {1, 2});
+    fSocket.Deliver("partiel;3;3;REP;" + std::string(ChunkSize + 1, 'x'), ClientsServer);
+    EXPECT_EQ(
+        fTrace.Errors(),
+        std::vector<std::string>{"TClientCommunicator.OnRe: morceau refuse : partie de 20001 octets, au plus "
+                                 "20000"});
+    DeliverChunks(reply, "REP", {3});
+    EXPECT_TRUE(fReplies.empty()) << "the chunks before the refused one went with it";
 }
 
 TEST_F(ClientCommunicatorTest, EveryDatagramReceivedLetsOneQueuedDatagramOut) {
@@ -180,29 +190,74 @@ TEST_F(ClientCommunicatorTest, TimerShowsTheQueueLengthAndSendsOnePerTick) {
     EXPECT_EQ(fSocket.SentData(), (std::vector<std::string>{"A;", "B;", "C;", "D;", "E;"}));
 }
 
-TEST_F(ClientCommunicatorTest, DatagramNotTakenStaysAtTheHead) {
+TEST_F(ClientCommunicatorTest, DatagramWithoutRoomStaysAtTheHeadOneThatFailsForGoodIsDropped) {
     fClient->SendWithLengthManagement("y", "X");
     fClient->SendWithLengthManagement("z", "Z");
-    fSocket.NextSendResult = -1;
-    fClient->ClientOnTimer();
-    EXPECT_EQ(fTrace.Errors(), std::vector<std::string>{"echec a envoi de  X;y"});
-    fSocket.NextSendResult = 0;
-    fClient->ClientOnTimer();
-    EXPECT_EQ(fTrace.Errors().size(), 1u) << "a socket that takes nothing now is no error";
+    for (int tick = 0; tick < 2; ++tick) {
+        fSocket.NextSendResult = SendWouldBlock;
+        fClient->ClientOnTimer();
+    }
+    EXPECT_EQ(fClient->PendingCount(), 2u);
+    fSocket.NextSendResult = SendNoRoute;
     fClient->ClientOnTimer();
     fSocket.OnCanSend();
-    EXPECT_EQ(fSocket.SentData(), (std::vector<std::string>{"X;y", "Z;z"}));
+    EXPECT_EQ(fSocket.SentData(), std::vector<std::string>{"Z;z"});
+    EXPECT_EQ(fTrace.Warnings(),
+              std::vector<std::string>{"TClientCommunicator: datagramme de 3 octets pour "
+                                       "10.0.0.5:4100 abandonne : destination injoignable"});
+    EXPECT_TRUE(fTrace.Errors().empty());
 }
 
-TEST_F(ClientCommunicatorTest, ConnectionFailureIsReportedAndRetried) {
+TEST_F(ClientCommunicatorTest, RequestTooLongForOneDatagramIsRefusedAtTheSource) {
+    fClient->SendWithLengthManagement("", std::string(MaxUdpPayload, 'I'));
+    EXPECT_EQ(fClient->PendingCount(), 0u);
+    EXPECT_EQ(fTrace.Warnings(), std::vector<std::string>{"TClientCommunicator: requete refusee pour "
+                                                          "10.0.0.5:4100 : un datagramme de 65508 octets "
+                                                          "depasse 65507"});
+}
+
+// Unreachable clients server: one error when the outage starts, silent retries every second, the
+// requests kept until the connection is back, and a new error only for a new outage.
+TEST_F(ClientCommunicatorTest, OneErrorPerOutageAndRequestsWaitForTheConnection) {
     TFakeUdpComponent socket;
     socket.Accept = false;
     auto client = MakeClient(socket, "");
+    client->SendWithLengthManagement("", "GRILLECLIENTSPOURKESTRUNE");
+    for (int second = 0; second < 10; ++second) {
+        for (int tick = 0; tick < 10; ++tick) {
+            client->ClientOnTimer();
+        }
+        client->CheckConnexion();
+    }
     EXPECT_EQ(fTrace.Errors(), std::vector<std::string>{"error on connection"});
-    client->CheckConnexion();
+    EXPECT_EQ(socket.ConnectCalls, 11);
+    EXPECT_TRUE(socket.Sent.empty());
+
     socket.Accept = true;
     client->CheckConnexion();
+    client->ClientOnTimer();
+    EXPECT_EQ(socket.SentData(), std::vector<std::string>{"GRILLECLIENTSPOURKESTRUNE;"});
+
+    socket.Bound = false;
+    socket.Accept = false;
     client->CheckConnexion();
-    EXPECT_EQ(socket.ConnectCalls, 3);
-    EXPECT_TRUE(client->IsConnected());
+    client->CheckConnexion();
+    EXPECT_EQ(fTrace.Errors(), (std::vector<std::string>{"error on connection", "error on connection"}));
+}
+
+// A host name being looked up is not yet a failure; no new lookup starts until it is answered.
+TEST_F(ClientCommunicatorTest, HostNameBeingLookedUpIsNotConnectedWithoutError) {
+    TFakeUdpComponent socket;
+    socket.LookingUp = true;
+    auto client = MakeClient(socket, "");
+    client->CheckConnexion();
+    client->CheckConnexion();
+    EXPECT_EQ(socket.ConnectCalls, 1);
+    EXPECT_FALSE(client->IsConnected());
+    EXPECT_TRUE(fTrace.Errors().empty());
+
+    socket.LookingUp = false;
+    socket.Accept = false;
+    client->CheckConnexion();
+    EXPECT_EQ(fTrace.Errors(), std::vector<std::string>{"error on connection"});
 }

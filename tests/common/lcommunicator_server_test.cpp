@@ -164,6 +164,41 @@ TEST_F(ServerCommunicatorTest, ChunkCountOutsideTheBoundsIsRefused) {
     EXPECT_TRUE(fRequests.empty());
 }
 
+TEST_F(ServerCommunicatorTest, ChunkWhosePartExceedsTheChunkSizeIsRefusedWithItsReassembly) {
+    const std::string request = MessageOfLength(45000);
+    const std::string tooLong(ChunkSize + 1, 'x');
+    // The second row's id runs on without a ';': all it carries counts as part.
+    for (const std::string& bad :
+         {Chunk("2", "3", "REQ", tooLong), "partiel;1;3;" + tooLong, Chunk("1", "3", "REQ", tooLong)}) {
+        SCOPED_TRACE(bad.substr(0, 16));
+        fRequests.clear();
+        fTrace.Clear();
+        DeliverChunks(request, "REQ", {1}, WorkstationA);
+        fSocket.Deliver(bad, WorkstationA);
+        DeliverChunks(request, "REQ", {2, 3}, WorkstationA);
+        EXPECT_EQ(fTrace.Errors(), std::vector<std::string>{"TServerCommunicator.OnRe: morceau refuse de "
+                                                            "192.168.1.10:50001 : partie de 20001 octets, "
+                                                            "au plus 20000"});
+        EXPECT_TRUE(fRequests.empty()) << "the chunks before the refused one went with it";
+    }
+}
+
+TEST_F(ServerCommunicatorTest, AtMost64UnfinishedRequestsAreKeptAndTheOldestGivesWay) {
+    const std::string request = MessageOfLength(45000);
+    const auto sender = [](int i) { return TUdpPeer{"10.0.1." + std::to_string(i), 5000}; };
+    for (int i = 0; i <= 64; ++i) {
+        DeliverChunks(request, "REQ", {1}, sender(i));
+    }
+    EXPECT_EQ(fTrace.Warnings(),
+              std::vector<std::string>{"TServerCommunicator: plus de 64 requetes en morceaux "
+                                       "inachevees, celle de 10.0.1.0:5000 est abandonnee"});
+    for (int i : {1, 64, 0}) {
+        DeliverChunks(request, "REQ", {2, 3}, sender(i));
+    }
+    EXPECT_EQ(fRequests,
+              (std::vector<TRequest>{{"REQ", request, "10.0.1.1"}, {"REQ", request, "10.0.1.64"}}));
+}
+
 TEST_F(ServerCommunicatorTest, SingleDatagramDropsOnlyItsOwnSendersUnfinishedChunks) {
     const std::string request = MessageOfLength(45000);
     DeliverChunks(request, "LONG", {1}, WorkstationA);
@@ -247,21 +282,60 @@ TEST_F(ServerCommunicatorTest, EmptyBodiesAndDatagramsWithoutSeparator) {
     EXPECT_EQ(fSocket.SentData(), (std::vector<std::string>{"ABC;", "test;"}));
 }
 
-TEST_F(ServerCommunicatorTest, DatagramTheSocketRefusesIsOfferedAgainWhole) {
+TEST_F(ServerCommunicatorTest, DatagramTheSocketHasNoRoomForIsOfferedAgainWhole) {
     fReply = [](const std::string&) { return MessageOfLength(45000); };
-    fSocket.NextSendResult = 0;
+    fSocket.NextSendResult = SendWouldBlock;
     fSocket.Deliver("LONG;x", WorkstationA);
-    for (int refusal : {0, -1}) {
-        fSocket.NextSendResult = refusal;
-        fServer.ServerOnTimer();
-        EXPECT_TRUE(fSocket.Sent.empty());
-        EXPECT_EQ(fServer.PendingCount(), 3u);
-    }
+    fSocket.NextSendResult = SendWouldBlock;
+    fServer.ServerOnTimer();
+    EXPECT_TRUE(fSocket.Sent.empty());
+    EXPECT_EQ(fServer.PendingCount(), 3u);
     fServer.ServerOnTimer();
     fSocket.OnCanSend();
     EXPECT_EQ(fSocket.Sent.size(), 2u) << "a can-send event lets one more datagram out";
     DrainQueue();
     EXPECT_EQ(fSocket.SentData(), CutMessage(MessageOfLength(45000), "LONG"));
+    EXPECT_TRUE(fTrace.Warnings().empty());
+}
+
+TEST_F(ServerCommunicatorTest, DatagramThatFailsForGoodIsDroppedAndLaterRepliesStillLeave) {
+    fReply = [](const std::string& Msg) { return Msg == "long" ? MessageOfLength(45000) : "re:" + Msg; };
+    const std::vector<std::string> chunks = CutMessage(MessageOfLength(45000), "LONG");
+    for (const int failure : {SendTooLong, SendNoRoute, SendInvalidAddress, SendFailed}) {
+        SCOPED_TRACE(SendFailureText(failure));
+        fSocket.Sent.clear();
+        fTrace.Clear();
+        fSocket.NextSendResult = failure;
+        fSocket.Deliver("LONG;long", WorkstationA);
+        DrainQueue();
+        fSocket.Deliver("PAVE;x", WorkstationB);
+        EXPECT_EQ(fSocket.Sent,
+                  (std::vector<TFakeUdpComponent::TSent>{
+                      {chunks[1], WorkstationA}, {chunks[2], WorkstationA}, {"PAVE;re:x", WorkstationB}}));
+        EXPECT_EQ(fTrace.Warnings(),
+                  std::vector<std::string>{
+                      "TServerCommunicator: datagramme de " + std::to_string(chunks[0].size()) +
+                      " octets pour 192.168.1.10:50001 abandonne : " + SendFailureText(failure)});
+        EXPECT_TRUE(fTrace.Errors().empty());
+    }
+}
+
+// An id that runs across the chunks of a request comes back in the reply's one datagram, which no
+// network carries: the reply is refused before it queues, and the next request is served.
+TEST_F(ServerCommunicatorTest, ReplyTooLongForOneDatagramIsRefusedAtTheSource) {
+    const std::string part(17500, 'X');
+    fSocket.Deliver("partiel;1;4;" + part, WorkstationA);
+    fSocket.Deliver(Chunk("2", "4", "ID", part), WorkstationA);
+    fSocket.Deliver(Chunk("3", "4", "ID", part), WorkstationA);
+    fSocket.Deliver(Chunk("4", "4", "ID", part + ";"), WorkstationA);
+    ASSERT_EQ(fRequests.size(), 1u);
+    EXPECT_EQ(fRequests[0].Id.size(), 70000u);
+    EXPECT_EQ(fServer.PendingCount(), 0u);
+    EXPECT_EQ(fTrace.Warnings(), std::vector<std::string>{"TServerCommunicator: reponse refusee pour "
+                                                          "192.168.1.10:50001 : un datagramme de 70004 "
+                                                          "octets depasse 65507"});
+    fSocket.Deliver("DETTECLIENT;0001", WorkstationB);
+    EXPECT_EQ(fSocket.Sent, (std::vector<TFakeUdpComponent::TSent>{{"DETTECLIENT;re:0001", WorkstationB}}));
 }
 
 TEST_F(ServerCommunicatorTest, MissingCallbackIsReportedAndAnEmptyReplySent) {

@@ -205,3 +205,50 @@ TEST_F(KestruneServerTest, WindowedServerStopsOnSigtermWithAnErrorBoxOpen) {
     EXPECT_NE(ledger.find("<notes_publiques>a la fenetre</notes_publiques>"), std::string::npos) << ledger;
     EXPECT_TRUE(ledger.ends_with("</ledger>\n"));
 }
+
+// A request whose id runs across its chunks would get a reply that no network carries: the reply
+// is refused with a warning, and the same workstation and the others are still answered.
+TEST_F(KestruneServerTest, ReplyTooLongForOneDatagramHoldsNoLaterReply) {
+    QUdpSocket workstation;
+    ASSERT_TRUE(workstation.bind(QHostAddress::LocalHost, 0));
+    const std::string part(17500, 'X');
+    for (const std::string& chunk :
+         {"partiel;1;4;" + part, "partiel;2;4;ID;" + part, "partiel;3;4;ID;" + part,
+          "partiel;4;4;ID;" + part + ";", std::string("DETTECLIENT;0002")}) {
+        workstation.writeDatagram(chunk.data(), static_cast<qint64>(chunk.size()), QHostAddress::LocalHost,
+                                  fComptaPort);
+    }
+    ASSERT_TRUE(workstation.waitForReadyRead(ProgramDeadlineMs));
+    EXPECT_TRUE(Text(workstation.receiveDatagram().data()).starts_with("DETTECLIENT;0002;0;"));
+
+    EXPECT_EQ(Request("DETTECLIENT", "0001"), "0001;750;100;relancer en mai");
+    EXPECT_NE(ReadWholeFile("trace.txt").find("reponse refusee pour 127.0.0.1:"), std::string::npos);
+}
+
+// Without the clients server's port the client side cannot connect: one error when it starts,
+// then silent retries, however long the server runs.
+TEST(KestruneServerStartTest, UnreachableClientsServerIsReportedOnce) {
+    TQtApplicationForTests qt;
+    TScopedWorkDir dir;
+    std::filesystem::create_directory("Data");
+    WriteWholeFile("Data/Paiements.xml", Ledger);
+    const uint16_t port = FreeUdpPort();
+    WriteWholeFile("Data/Parametres.ini",
+                   "[general]\nComptaServerPort=" + std::to_string(port) + "\nClientsServerIP=127.0.0.1\n");
+    QProcess server;
+    server.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
+    server.start(KESTRUNE_SERVER_PATH, {"--headless"});
+    ASSERT_TRUE(server.waitForStarted(ProgramDeadlineMs));
+    ASSERT_TRUE(AnswersProbe(port));
+    QThread::sleep(10);
+    server.terminate();
+    EXPECT_EQ(ExitCodeOf(server), 0);
+    // Headless, every error reaches standard error, those of the start-up included.
+    const std::string err = Text(server.readAllStandardError());
+    size_t errors = 0;
+    for (size_t at = err.find("Error: "); at != std::string::npos; at = err.find("Error: ", at + 1)) {
+        ++errors;
+    }
+    EXPECT_LE(errors, 2u) << err;
+    EXPECT_NE(err.find("Error: error on connection"), std::string::npos) << err;
+}

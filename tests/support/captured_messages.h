@@ -37,6 +37,16 @@ public:
         }
         return errors;
     }
+    // The texts of the warnings written to the trace.
+    std::vector<std::string> Warnings() const {
+        std::vector<std::string> warnings;
+        for (size_t line = 1; line < fForm.Trace_Memo.size(); ++line) {
+            if (fForm.Trace_Memo[line - 1] == "---Warning---") {
+                warnings.push_back(fForm.Trace_Memo[line]);
+            }
+        }
+        return warnings;
+    }
     const TTrace_Form& Form() const { return fForm; }
     TTrace_Form& Form() { return fForm; }
     void Clear() {

@@ -23,14 +23,18 @@ public:
     bool Connect(const std::string& Address, uint16_t Port) override {
         fDestination = {Address, Port};
         ++ConnectCalls;
-        Bound = Accept;
-        return Accept;
+        Bound = Accept && !LookingUp;
+        return Bound;
     }
     bool Connected() const override { return Bound; }
+    bool Resolving() const override { return LookingUp; }
     std::string Get() override { return fCurrent; }
     TUdpPeer Peer() const override { return fCurrentPeer; }
     int Send(const std::string& Data) override { return SendTo(Data, fDestination); }
     int SendTo(const std::string& Data, const TUdpPeer& To) override {
+        if (!Bound) {
+            return SendNotConnected;
+        }
         if (NextSendResult != 1) {
             const int refused = NextSendResult;
             NextSendResult = 1;
@@ -57,9 +61,11 @@ public:
 
     bool Accept = true;
     bool Bound = false;
+    // Connect and Resolving see a host name still being looked up.
+    bool LookingUp = false;
     int ConnectCalls = 0;
     std::vector<std::string> ListenCalls;
-    // 1: the next send goes normally; 0: it takes nothing; negative: it fails.
+    // 1: the next send goes normally; otherwise what it returns (SendWouldBlock or a failure).
     int NextSendResult = 1;
     std::vector<TSent> Sent;
 

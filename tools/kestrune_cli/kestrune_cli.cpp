@@ -1,6 +1,8 @@
 // kestrune_cli: a workstation on the command line. Sends one request to the server, waits for the
 // reply under the same command word and prints its message; or probes the server.
 #include <QCoreApplication>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QTimer>
 #include <iostream>
 
@@ -16,6 +18,18 @@ enum TExitCode { ExitReply = 0, ExitNoReply = 1, ExitUsage = 2, ExitSocket = 3 }
 int Fail(TExitCode Code, const std::string& Text) {
     std::cerr << "kestrune_cli: " << Text << std::endl;
     return Code;
+}
+
+// The address of Host: a one-shot command may wait for the resolver, which the socket never does.
+// Host itself when the resolver finds nothing; connecting then fails.
+std::string HostAddress(const std::string& Host) {
+    const QList<QHostAddress> found = QHostInfo::fromName(QString::fromStdString(Host)).addresses();
+    for (const QHostAddress& candidate : found) {
+        if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
+            return candidate.toString().toStdString();
+        }
+    }
+    return found.isEmpty() ? Host : found.first().toString().toStdString();
 }
 
 } // namespace
@@ -40,6 +54,7 @@ int main(int argc, char** argv) {
 
     QCoreApplication application(argc, argv);
     const std::string server = options.Host + ":" + std::to_string(port);
+    const std::string address = HostAddress(options.Host);
     int exitCode = ExitNoReply;
     bool done = false;
     // The first of the reply and the time-out ends the program; anything after it is ignored.
@@ -59,7 +74,7 @@ int main(int argc, char** argv) {
 
     TQtUdpComponent socket;
     if (options.Probe) {
-        if (!socket.Connect(options.Host, port)) {
+        if (!socket.Connect(address, port)) {
             return Fail(ExitSocket, "cannot open a socket towards " + server);
         }
         socket.OnReceive = [&] {
@@ -76,7 +91,7 @@ int main(int argc, char** argv) {
     }
 
     TClientCommunicator communicator(
-        socket, options.Host, port,
+        socket, address, port,
         [&](const std::string& TheId, const std::string& TheMsg) {
             if (!done && TheId == options.Command) {
                 std::cout.write(TheMsg.data(), static_cast<std::streamsize>(TheMsg.size()));
