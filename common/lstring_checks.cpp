@@ -73,196 +73,174 @@ void TReferenceTablesDeleter::operator()(TReferenceTables* Tables) const {
     delete Tables;
 }
 
+namespace {
+
+// What a type's predicate is given: the toolkit, the text trimmed of surrounding blanks, and the
+// reference tables, opened on first need.
+struct TCheckArgs {
+    const TStringManager& S;
+    const std::string V;
+    TReferenceTables& Tables;
+
+    bool Is(TTypesSimples Type) const { return S.CheckType(V, Type); }
+    bool Empty() const { return V.empty(); }
+    bool NotEmpty() const { return !V.empty(); }
+    bool Integer() const { return S.IsAInteger(V); }
+    bool Real() const { return S.IsAReal(V); }
+    // Only read when the text is a real; MyStrToFloat reports anything else.
+    double RealValue() const { return S.MyStrToFloat(V); }
+    bool Holds(TReferenceTable Which) const { return Tables.Holds(Which, V); }
+};
+
+using TCheck = bool (*)(const TCheckArgs& A);
+
+struct TTypeCheck {
+    TTypesSimples Type;
+    TCheck Check;
+};
+
+constexpr int64_t Lowest = std::numeric_limits<int64_t>::min();
+constexpr int64_t Highest = std::numeric_limits<int64_t>::max();
+
+// Each simple type and its predicate, in the order of the types' numbers.
+constexpr TTypeCheck TypeChecks[] = {
+    {tsUndefined, [](const TCheckArgs&) { return false; }},
+    {tsEmpty, [](const TCheckArgs& A) { return A.Empty(); }},
+    {tsNotEmpty, [](const TCheckArgs& A) { return A.NotEmpty(); }},
+    {tsDefault, [](const TCheckArgs&) { return true; }},
+    {tsInteger, [](const TCheckArgs& A) { return A.Integer(); }},
+    {tsNotInteger, [](const TCheckArgs& A) { return !A.Integer(); }},
+    {tsReal, [](const TCheckArgs& A) { return A.Real(); }},
+    {tsNotReal, [](const TCheckArgs& A) { return !A.Real(); }},
+    {tsBoolean, [](const TCheckArgs& A) { return A.S.IsABoolean(A.V); }},
+    {tsString, [](const TCheckArgs&) { return true; }},
+    {tsPositiveInteger, [](const TCheckArgs& A) { return IntegerWithin(A.V, 0, Highest); }},
+    {tsStrictlyPositiveInteger, [](const TCheckArgs& A) { return IntegerWithin(A.V, 1, Highest); }},
+    {tsNegativeInteger, [](const TCheckArgs& A) { return IntegerWithin(A.V, Lowest, 0); }},
+    {tsIntegerOrEmpty, [](const TCheckArgs& A) { return A.Integer() || A.Empty(); }},
+    {tsIntegerSerie, [](const TCheckArgs& A) { return A.S.IsAIntegerSerie(A.V); }},
+    {tsNotIntegerSerie, [](const TCheckArgs& A) { return !A.S.IsAIntegerSerie(A.V); }},
+    {tsNotIntegerNotEmpty, [](const TCheckArgs& A) { return A.Is(tsNotInteger) && A.Is(tsNotEmpty); }},
+    {tsNegativeIntegerOrEmpty, [](const TCheckArgs& A) { return A.Is(tsNegativeInteger) || A.Is(tsEmpty); }},
+    {tsPositiveReal, [](const TCheckArgs& A) { return A.Real() && A.RealValue() >= 0; }},
+    {tsPositiveRealOrEmpty, [](const TCheckArgs& A) { return A.Is(tsEmpty) || A.Is(tsPositiveReal); }},
+    {tsStrictlyPositiveReal, [](const TCheckArgs& A) { return A.Real() && A.RealValue() > 0; }},
+    {tsPseudoReal,
+     [](const TCheckArgs& A) {
+         const std::string& v = A.V;
+         return A.Real() ||
+                (v.size() > 1 && v.back() == DecimalSeparator && A.S.IsAInteger(v.substr(0, v.size() - 1)));
+     }},
+    {tsPseudoRealOrEmpty, [](const TCheckArgs& A) { return A.Is(tsPseudoReal) || A.Empty(); }},
+    {tsRealBetterThanOne, [](const TCheckArgs& A) { return A.Real() && A.RealValue() >= 1; }},
+    {tsNegativeReal, [](const TCheckArgs& A) { return A.Real() && A.RealValue() <= 0; }},
+    {tsStrictlyNegativeReal, [](const TCheckArgs& A) { return A.Real() && A.RealValue() < 0; }},
+    {tsZeroOrEmpty, [](const TCheckArgs& A) { return A.V == "0" || A.Is(tsEmpty); }},
+    {tsNotZero, [](const TCheckArgs& A) { return A.V != "0"; }},
+    {tsNegativeRealOrNotReal, [](const TCheckArgs& A) { return A.Is(tsNegativeReal) || A.Is(tsNotReal); }},
+    {tsRealNotBetterThanOne, [](const TCheckArgs& A) { return !A.Is(tsRealBetterThanOne); }},
+    {tsPhoneNumberOrEmpty, [](const TCheckArgs& A) { return A.S.IsATelephoneNumber(A.V) || A.Empty(); }},
+    {tsNotPhoneNumber, [](const TCheckArgs& A) { return !A.S.IsATelephoneNumber(A.V); }},
+    {tsNotPhoneNumberNotEmpty,
+     [](const TCheckArgs& A) { return !A.S.IsATelephoneNumber(A.V) && A.Is(tsNotEmpty); }},
+    {tsEmailOrEmpty, [](const TCheckArgs& A) { return A.S.IsAnEmailAddress(A.V) || A.Empty(); }},
+    {tsNotEmailNotEmpty, [](const TCheckArgs& A) { return !A.S.IsAnEmailAddress(A.V) && A.Is(tsNotEmpty); }},
+    {tsCountryName, [](const TCheckArgs& A) { return A.Holds(TReferenceTable::Pays); }},
+    {tsCountryNameOrEmpty, [](const TCheckArgs& A) { return A.Is(tsCountryName) || A.Is(tsEmpty); }},
+    {tsNotCountryNameNotEmpty, [](const TCheckArgs& A) { return !A.Is(tsCountryNameOrEmpty); }},
+    {tsNotCountryName, [](const TCheckArgs& A) { return !A.Is(tsCountryName); }},
+    {tsPaysWithFCFA, [](const TCheckArgs& A) { return A.Holds(TReferenceTable::PaysFCFA); }},
+    {tsClientCode, [](const TCheckArgs& A) { return A.S.IsAIntegerSerie(A.V) && A.V.size() == 4; }},
+    {tsNotClientCode, [](const TCheckArgs& A) { return !A.Is(tsClientCode); }},
+    {tsNotClientCodeNotEmpty, [](const TCheckArgs& A) { return !A.Is(tsClientCode) && A.Is(tsNotEmpty); }},
+    {tsClientCodeOrEmpty, [](const TCheckArgs& A) { return A.Is(tsClientCode) || A.Is(tsEmpty); }},
+    {tsDate, [](const TCheckArgs& A) { return A.S.IsADate(A.V); }},
+    {tsNotDate, [](const TCheckArgs& A) { return !A.S.IsADate(A.V); }},
+    {tsCip, [](const TCheckArgs& A) { return A.S.IsACip(A.V); }},
+    {tsNotCip, [](const TCheckArgs& A) { return !A.S.IsACip(A.V); }},
+    {tsCipNotPsy, [](const TCheckArgs& A) { return A.Is(tsCip) && !A.Is(tsPsychotrope); }},
+    {tsNotCipNotEmpty, [](const TCheckArgs& A) { return !A.Is(tsCip) && A.Is(tsNotEmpty); }},
+    {tsNotCipOrPsy, [](const TCheckArgs& A) { return !A.Is(tsCip) || A.Is(tsPsychotrope); }},
+    {tsPsychotrope, [](const TCheckArgs& A) { return A.Holds(TReferenceTable::Psychotropes); }},
+    {tsStupefiant, [](const TCheckArgs& A) { return A.Holds(TReferenceTable::Stupefiants); }},
+    {tsStupefiantOrEmpty, [](const TCheckArgs& A) { return A.Is(tsStupefiant) || A.Is(tsEmpty); }},
+    {tsNotCipNotEmptyOrPsy,
+     [](const TCheckArgs& A) { return (!A.Is(tsCip) && !A.Is(tsEmpty)) || A.Is(tsPsychotrope); }},
+    {tsPara, [](const TCheckArgs& A) { return A.Is(tsCip) && A.V.front() != '3'; }},
+    {tsFactureNumber, [](const TCheckArgs& A) { return A.S.IsAFactureNumber(A.V); }},
+    {tsFactureAllTypesNumber,
+     [](const TCheckArgs& A) {
+         return A.S.IsAFactureNumber(A.V) || A.S.IsAFactureFANumber(A.V) || A.S.IsAFactureScissionNumber(A.V);
+     }},
+    {tsFactureFANumber, [](const TCheckArgs& A) { return A.S.IsAFactureFANumber(A.V); }},
+    {tsFactureScissionNumber, [](const TCheckArgs& A) { return A.S.IsAFactureScissionNumber(A.V); }},
+    {tsFactureFANumberOrFactureScissionNumber,
+     [](const TCheckArgs& A) { return A.Is(tsFactureFANumber) || A.Is(tsFactureScissionNumber); }},
+    {tsNotFactureNumberAtAllOrEmpty,
+     [](const TCheckArgs& A) {
+         return !(A.Is(tsFactureNumber) || A.Is(tsFactureFANumber) || A.Is(tsFactureScissionNumber)) ||
+                A.Is(tsEmpty);
+     }},
+    {tsNotFactureNumberNotEmpty,
+     [](const TCheckArgs& A) { return !A.Is(tsFactureNumber) && A.Is(tsNotEmpty); }},
+    {tsDevisNumber, [](const TCheckArgs& A) { return A.S.IsADevisNumber(A.V); }},
+    {tsNotDevisNumberNotEmpty, [](const TCheckArgs& A) { return !A.Is(tsDevisNumber) && A.Is(tsNotEmpty); }},
+    {tsDevisDENumber, [](const TCheckArgs& A) { return A.S.IsADevisDENumber(A.V); }},
+    {tsAvoirNumber, [](const TCheckArgs& A) { return A.S.IsAAvoirNumber(A.V); }},
+    {tsNotAvoirNumberNotEmpty, [](const TCheckArgs& A) { return !A.Is(tsAvoirNumber) && A.Is(tsNotEmpty); }},
+    {tsSocieteName, [](const TCheckArgs& A) { return A.S.IsACorrectSocieteName(A.V); }},
+    {tsNotSocieteName, [](const TCheckArgs& A) { return !A.S.IsACorrectSocieteName(A.V); }},
+    {tsNotSocieteNameNotEmpty,
+     [](const TCheckArgs& A) { return !A.S.IsACorrectSocieteName(A.V) && A.Is(tsNotEmpty); }},
+    {tsContactName, [](const TCheckArgs& A) { return A.S.IsACorrectContactName(A.V); }},
+    {tsNotContactName, [](const TCheckArgs& A) { return !A.S.IsACorrectContactName(A.V); }},
+    {tsNotContactNameOrEmpty,
+     [](const TCheckArgs& A) { return !A.S.IsACorrectContactName(A.V) || A.Is(tsEmpty); }},
+    {tsIdCee, [](const TCheckArgs& A) { return A.S.IsACorrectIdCee(A.V); }},
+    {tsIdCeeOrEmpty, [](const TCheckArgs& A) { return A.S.IsACorrectIdCee(A.V) || A.Is(tsEmpty); }},
+    {tsNotIdCee, [](const TCheckArgs& A) { return !A.S.IsACorrectIdCee(A.V); }},
+    {tsNotIdCeeNotEmpty, [](const TCheckArgs& A) { return !A.S.IsACorrectIdCee(A.V) && !A.Is(tsEmpty); }},
+    {tsSpecificColorByExternalFunction,
+     [](const TCheckArgs&) {
+         M.Mess("TMyStringGrid.CheckType: Analyse de ce type pas encore implémentée");
+         return false;
+     }},
+    {tsEcheance, [](const TCheckArgs& A) { return A.S.IsAEcheance(A.V); }},
+    {tsBarCode, [](const TCheckArgs& A) { return A.V.size() == 13; }},
+    {tsDesignationCorrecte, [](const TCheckArgs& A) { return IsDesignation(A.V); }},
+    {tsPrixCorrect,
+     [](const TCheckArgs& A) {
+         return A.NotEmpty() && A.Is(tsStrictlyPositiveReal) && A.V.find('.') == std::string::npos &&
+                A.S.FormatRealString(A.V, ',', 2) == A.V;
+     }},
+};
+
+constexpr bool EveryTypeAtItsNumber() {
+    for (size_t i = 0; i < std::size(TypeChecks); ++i) {
+        if (TypeChecks[i].Type != static_cast<int>(i)) {
+            return false;
+        }
+    }
+    return std::size(TypeChecks) == TypesSimplesCount;
+}
+static_assert(EveryTypeAtItsNumber(), "TypeChecks lists every simple type once, at its number");
+
+} // namespace
+
+bool TStringManager::CheckType(const std::string& AStr, TTypesSimples AType) const {
+    if (AType < 0 || static_cast<size_t>(AType) >= std::size(TypeChecks)) {
+        return false;
+    }
+    if (!fReferenceTables) {
+        fReferenceTables.reset(new TReferenceTables);
+    }
+    return TypeChecks[AType].Check({*this, MonTrim(AStr, ' '), *fReferenceTables});
+}
+
 bool TStringManager::IsAClientNumber(const std::string& ST) const {
     return CheckType(ST, tsClientCode);
 }
 
 bool TStringManager::IsAPaysWithFCFA(const std::string& APays) const {
     return CheckType(APays, tsPaysWithFCFA);
-}
-
-bool TStringManager::CheckType(const std::string& AStr, TTypesSimples AType) const {
-    const std::string v = MonTrim(AStr, ' ');
-    const auto is = [this, &AStr](TTypesSimples Type) { return CheckType(AStr, Type); };
-    const auto holds = [this, &v](TReferenceTable Which) {
-        if (!fReferenceTables) {
-            fReferenceTables.reset(new TReferenceTables);
-        }
-        return fReferenceTables->Holds(Which, v);
-    };
-    const auto integer = [this, &v] { return IsAInteger(v); };
-    const auto real = [this, &v] { return IsAReal(v); };
-    // Only read when the text is a real; MyStrToFloat reports anything else.
-    const auto realValue = [this, &v] { return MyStrToFloat(v); };
-    switch (AType) {
-    case tsUndefined:
-        return false;
-    case tsEmpty:
-        return v.empty();
-    case tsNotEmpty:
-        return !v.empty();
-    case tsDefault:
-    case tsString:
-        return true;
-    case tsInteger:
-        return integer();
-    case tsNotInteger:
-        return !integer();
-    case tsReal:
-        return real();
-    case tsNotReal:
-        return !real();
-    case tsBoolean:
-        return IsABoolean(v);
-    case tsPositiveInteger:
-        return IntegerWithin(v, 0, std::numeric_limits<int64_t>::max());
-    case tsStrictlyPositiveInteger:
-        return IntegerWithin(v, 1, std::numeric_limits<int64_t>::max());
-    case tsNegativeInteger:
-        return IntegerWithin(v, std::numeric_limits<int64_t>::min(), 0);
-    case tsIntegerOrEmpty:
-        return integer() || v.empty();
-    case tsIntegerSerie:
-        return IsAIntegerSerie(v);
-    case tsNotIntegerSerie:
-        return !IsAIntegerSerie(v);
-    case tsNotIntegerNotEmpty:
-        return is(tsNotInteger) && is(tsNotEmpty);
-    case tsNegativeIntegerOrEmpty:
-        return is(tsNegativeInteger) || is(tsEmpty);
-    case tsPositiveReal:
-        return real() && realValue() >= 0;
-    case tsPositiveRealOrEmpty:
-        return is(tsEmpty) || is(tsPositiveReal);
-    case tsStrictlyPositiveReal:
-        return real() && realValue() > 0;
-    case tsPseudoReal:
-        return real() ||
-               (v.size() > 1 && v.back() == DecimalSeparator && IsAInteger(v.substr(0, v.size() - 1)));
-    case tsPseudoRealOrEmpty:
-        return is(tsPseudoReal) || v.empty();
-    case tsRealBetterThanOne:
-        return real() && realValue() >= 1;
-    case tsNegativeReal:
-        return real() && realValue() <= 0;
-    case tsStrictlyNegativeReal:
-        return real() && realValue() < 0;
-    case tsZeroOrEmpty:
-        return v == "0" || is(tsEmpty);
-    case tsNotZero:
-        return v != "0";
-    case tsNegativeRealOrNotReal:
-        return is(tsNegativeReal) || is(tsNotReal);
-    case tsRealNotBetterThanOne:
-        return !is(tsRealBetterThanOne);
-    case tsPhoneNumberOrEmpty:
-        return IsATelephoneNumber(v) || v.empty();
-    case tsNotPhoneNumber:
-        return !IsATelephoneNumber(v);
-    case tsNotPhoneNumberNotEmpty:
-        return !IsATelephoneNumber(v) && is(tsNotEmpty);
-    case tsEmailOrEmpty:
-        return IsAnEmailAddress(v) || v.empty();
-    case tsNotEmailNotEmpty:
-        return !IsAnEmailAddress(v) && is(tsNotEmpty);
-    case tsCountryName:
-        return holds(TReferenceTable::Pays);
-    case tsCountryNameOrEmpty:
-        return is(tsCountryName) || is(tsEmpty);
-    case tsNotCountryNameNotEmpty:
-        return !is(tsCountryNameOrEmpty);
-    case tsNotCountryName:
-        return !is(tsCountryName);
-    case tsPaysWithFCFA:
-        return holds(TReferenceTable::PaysFCFA);
-    case tsClientCode:
-        return IsAIntegerSerie(v) && v.size() == 4;
-    case tsNotClientCode:
-        return !is(tsClientCode);
-    case tsNotClientCodeNotEmpty:
-        return !is(tsClientCode) && is(tsNotEmpty);
-    case tsClientCodeOrEmpty:
-        return is(tsClientCode) || is(tsEmpty);
-    case tsDate:
-        return IsADate(v);
-    case tsNotDate:
-        return !IsADate(v);
-    case tsCip:
-        return IsACip(v);
-    case tsNotCip:
-        return !IsACip(v);
-    case tsCipNotPsy:
-        return is(tsCip) && !is(tsPsychotrope);
-    case tsNotCipNotEmpty:
-        return !is(tsCip) && is(tsNotEmpty);
-    case tsNotCipOrPsy:
-        return !is(tsCip) || is(tsPsychotrope);
-    case tsPsychotrope:
-        return holds(TReferenceTable::Psychotropes);
-    case tsStupefiant:
-        return holds(TReferenceTable::Stupefiants);
-    case tsStupefiantOrEmpty:
-        return is(tsStupefiant) || is(tsEmpty);
-    case tsNotCipNotEmptyOrPsy:
-        return (!is(tsCip) && !is(tsEmpty)) || is(tsPsychotrope);
-    case tsPara:
-        return is(tsCip) && v.front() != '3';
-    case tsFactureNumber:
-        return IsAFactureNumber(v);
-    case tsFactureAllTypesNumber:
-        return IsAFactureNumber(v) || IsAFactureFANumber(v) || IsAFactureScissionNumber(v);
-    case tsFactureFANumber:
-        return IsAFactureFANumber(v);
-    case tsFactureScissionNumber:
-        return IsAFactureScissionNumber(v);
-    case tsFactureFANumberOrFactureScissionNumber:
-        return is(tsFactureFANumber) || is(tsFactureScissionNumber);
-    case tsNotFactureNumberAtAllOrEmpty:
-        return !(is(tsFactureNumber) || is(tsFactureFANumber) || is(tsFactureScissionNumber)) || is(tsEmpty);
-    case tsNotFactureNumberNotEmpty:
-        return !is(tsFactureNumber) && is(tsNotEmpty);
-    case tsDevisNumber:
-        return IsADevisNumber(v);
-    case tsNotDevisNumberNotEmpty:
-        return !is(tsDevisNumber) && is(tsNotEmpty);
-    case tsDevisDENumber:
-        return IsADevisDENumber(v);
-    case tsAvoirNumber:
-        return IsAAvoirNumber(v);
-    case tsNotAvoirNumberNotEmpty:
-        return !is(tsAvoirNumber) && is(tsNotEmpty);
-    case tsSocieteName:
-        return IsACorrectSocieteName(v);
-    case tsNotSocieteName:
-        return !IsACorrectSocieteName(v);
-    case tsNotSocieteNameNotEmpty:
-        return !IsACorrectSocieteName(v) && is(tsNotEmpty);
-    case tsContactName:
-        return IsACorrectContactName(v);
-    case tsNotContactName:
-        return !IsACorrectContactName(v);
-    case tsNotContactNameOrEmpty:
-        return !IsACorrectContactName(v) || is(tsEmpty);
-    case tsIdCee:
-        return IsACorrectIdCee(v);
-    case tsIdCeeOrEmpty:
-        return IsACorrectIdCee(v) || is(tsEmpty);
-    case tsNotIdCee:
-        return !IsACorrectIdCee(v);
-    case tsNotIdCeeNotEmpty:
-        return !IsACorrectIdCee(v) && !is(tsEmpty);
-    case tsSpecificColorByExternalFunction:
-        M.Mess("TMyStringGrid.CheckType: Analyse de ce type pas encore implémentée");
-        return false;
-    case tsEcheance:
-        return IsAEcheance(v);
-    case tsBarCode:
-        return v.size() == 13;
-    case tsDesignationCorrecte:
-        return IsDesignation(v);
-    case tsPrixCorrect:
-        return !v.empty() && is(tsStrictlyPositiveReal) && v.find('.') == std::string::npos &&
-               FormatRealString(v, ',', 2) == v;
-    }
-    return false;
 }

@@ -86,3 +86,5 @@ enum TTypesSimples : int {
     tsDesignationCorrecte = 81,
     tsPrixCorrect = 82,
 };
+
+constexpr int TypesSimplesCount = tsPrixCorrect + 1;
