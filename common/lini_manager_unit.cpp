@@ -1,7 +1,6 @@
 #include "lini_manager_unit.h"
 
 #include <cctype>
-#include <limits>
 #include <string_view>
 
 #include "lfile_lines.h"
@@ -15,15 +14,7 @@ constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 // A section name as the lookup compares it: ASCII lower case, without surrounding blanks and
 // control characters.
 std::string LooseName(const std::string& Name) {
-    size_t start = 0;
-    size_t end = Name.size();
-    while (start < end && static_cast<unsigned char>(Name[start]) <= ' ') {
-        ++start;
-    }
-    while (end > start && static_cast<unsigned char>(Name[end - 1]) <= ' ') {
-        --end;
-    }
-    std::string result = Name.substr(start, end - start);
+    std::string result = TrimBlanksAndControls(Name);
     for (char& c : result) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
@@ -109,11 +100,8 @@ std::string TIniManager::Get(const std::string& TheSection, const std::string& T
 }
 
 int32_t TIniManager::GetInt(const std::string& TheSection, const std::string& TheKey) const {
-    const std::optional<int64_t> value = WholeNumber(Get(TheSection, TheKey));
-    // Settings are 32-bit; a larger integer is as unusable as a text.
-    if (value && *value >= std::numeric_limits<int32_t>::min() &&
-        *value <= std::numeric_limits<int32_t>::max()) {
-        return static_cast<int32_t>(*value);
+    if (const std::optional<int32_t> value = WholeNumber32(Get(TheSection, TheKey))) {
+        return *value;
     }
     M.Error("Ini_Manager_Unit:TIniManager:GetInt:Can't Find " + TheSection + " " + TheKey);
     return 0;

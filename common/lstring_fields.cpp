@@ -35,6 +35,19 @@ std::string FieldAt(const std::string& Line, int Pos, char Sep, bool Escapes) {
 
 } // namespace
 
+std::string TrimBlanksAndControls(const std::string& Text) {
+    const auto isKept = [](char c) { return static_cast<unsigned char>(c) > ' '; };
+    size_t first = 0;
+    size_t last = Text.size();
+    while (first < last && !isKept(Text[first])) {
+        ++first;
+    }
+    while (last > first && !isKept(Text[last - 1])) {
+        --last;
+    }
+    return Text.substr(first, last - first);
+}
+
 int TStringManager::FieldCount(const std::string& Line, char Sep) const {
     if (Line.empty()) {
         return 0;

@@ -121,3 +121,7 @@ extern TStringManager SM;
 // The value of a text that SM.IsAInteger accepts (at most 18 characters, so it fits); nothing for any
 // other text.
 std::optional<int64_t> WholeNumber(const std::string& Text);
+// The same, for a value that must fit 32 bits: a larger integer is as unusable as a text.
+std::optional<int32_t> WholeNumber32(const std::string& Text);
+// Text without the blanks and control characters at both ends, as the regional conversions trim.
+std::string TrimBlanksAndControls(const std::string& Text);

@@ -14,20 +14,6 @@
 
 namespace {
 
-// Trim as the regional conversions do: blanks and control characters at both ends.
-std::string TrimBlanksAndControls(const std::string& Text) {
-    const auto isKept = [](char c) { return static_cast<unsigned char>(c) > ' '; };
-    size_t first = 0;
-    size_t last = Text.size();
-    while (first < last && !isKept(Text[first])) {
-        ++first;
-    }
-    while (last > first && !isKept(Text[last - 1])) {
-        --last;
-    }
-    return Text.substr(first, last - first);
-}
-
 // The CIP key: digit k (1-based) weighs k + 1; ((sum mod 11) mod 10) is the last digit.
 bool CipKeyIsValid(const std::string& ST, size_t Length) {
     const std::string digits = TrimBlanksAndControls(ST);
@@ -172,14 +158,21 @@ std::optional<int64_t> WholeNumber(const std::string& Text) {
     return IntegerValue(Text);
 }
 
+std::optional<int32_t> WholeNumber32(const std::string& Text) {
+    const std::optional<int64_t> value = WholeNumber(Text);
+    if (value && *value >= std::numeric_limits<int32_t>::min() &&
+        *value <= std::numeric_limits<int32_t>::max()) {
+        return static_cast<int32_t>(*value);
+    }
+    return std::nullopt;
+}
+
 int32_t TStringManager::MyStrToInt(const std::string& TheStr) const {
     // An integer of up to 18 characters is recognised, but the result holds 32 bits: a value outside
     // them is as unusable as a text that is no integer, and gets the same warning and 0 rather than a
     // silently wrapped number.
-    const std::optional<int64_t> value = WholeNumber(TheStr);
-    if (value && *value >= std::numeric_limits<int32_t>::min() &&
-        *value <= std::numeric_limits<int32_t>::max()) {
-        return static_cast<int32_t>(*value);
+    if (const std::optional<int32_t> value = WholeNumber32(TheStr)) {
+        return *value;
     }
     M.Warning("TStringManager.MyStrToInt : " + TheStr + " is not an integer");
     return 0;
