@@ -4,41 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "lutf8.h"
+
 namespace {
 
 constexpr char32_t ReplacementCharacter = 0xFFFD;
-
-// The code point starting at Text[Pos] and the bytes it takes; a byte that does not start a
-// well-formed UTF-8 sequence stands for the replacement character.
-std::pair<char32_t, size_t> DecodeUtf8(const std::string& Text, size_t Pos) {
-    const auto byte = [&Text](size_t I) { return static_cast<uint8_t>(Text[I]); };
-    const uint8_t lead = byte(Pos);
-    size_t length = 0;
-    char32_t code = 0;
-    char32_t lowest = 0;
-    if (lead >= 0xC0 && lead < 0xE0) {
-        length = 2, code = lead & 0x1Fu, lowest = 0x80;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-        length = 3, code = lead & 0x0Fu, lowest = 0x800;
-    } else if (lead >= 0xF0 && lead < 0xF5) {
-        length = 4, code = lead & 0x07u, lowest = 0x10000;
-    } else {
-        return {ReplacementCharacter, 1};
-    }
-    if (Pos + length > Text.size()) {
-        return {ReplacementCharacter, 1};
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(Pos + i) & 0xC0u) != 0x80u) {
-            return {ReplacementCharacter, 1};
-        }
-        code = (code << 6) | (byte(Pos + i) & 0x3Fu);
-    }
-    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return {ReplacementCharacter, 1};
-    }
-    return {code, length};
-}
 
 const char* AlignmentWord(TParaAlignment Alignment) {
     switch (Alignment) {
@@ -145,7 +115,8 @@ private:
             } else if (c == '\n') {
                 Word("\\line");
             } else if (static_cast<uint8_t>(c) >= 0x80) {
-                const auto [code, length] = DecodeUtf8(Text, i);
+                // A byte that does not start a well-formed sequence stands for the replacement character.
+                const auto [code, length] = DecodeUtf8(Text, i).value_or(TUtf8Char{ReplacementCharacter, 1});
                 if (code > 0xFFFF) {
                     Unit(0xD800 + ((code - 0x10000) >> 10), code);
                     Unit(0xDC00 + ((code - 0x10000) & 0x3FF), code);
