@@ -1,12 +1,9 @@
 #include "lxml_text.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "lfile_lines.h"
 #include "lxml_tree_walk.h"
 
 namespace {
@@ -22,34 +19,18 @@ struct TFileBuffer {
 };
 
 bool ReadFileBuffer(const std::string& FileName, TFileBuffer& Buffer, std::string& Cause) {
-    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0) {
-        Cause = FileName + " : " + std::strerror(errno);
-        if (fd >= 0) {
-            ::close(fd);
+    const auto allocate = [&Buffer](size_t Size) {
+        Buffer.Data = static_cast<char*>(pugi::get_memory_allocation_function()(Size));
+        return Buffer.Data;
+    };
+    const std::optional<size_t> size = ReadWholeFile(FileName, allocate, Cause);
+    if (!size) {
+        if (Buffer.Data) {
+            pugi::get_memory_deallocation_function()(Buffer.Data);
         }
         return false;
     }
-    const size_t capacity = static_cast<size_t>(info.st_size);
-    Buffer.Data = static_cast<char*>(pugi::get_memory_allocation_function()(std::max<size_t>(capacity, 1)));
-    int error = Buffer.Data ? 0 : ENOMEM;
-    while (error == 0 && Buffer.Size < capacity) {
-        const ssize_t n = ::read(fd, Buffer.Data + Buffer.Size, capacity - Buffer.Size);
-        if (n < 0 && errno != EINTR) {
-            error = errno;
-        } else if (n == 0) {
-            break; // the file shrank meanwhile: what was there is the text
-        } else if (n > 0) {
-            Buffer.Size += static_cast<size_t>(n);
-        }
-    }
-    ::close(fd);
-    if (error != 0) {
-        pugi::get_memory_deallocation_function()(Buffer.Data);
-        Cause = FileName + " : " + std::strerror(error);
-        return false;
-    }
+    Buffer.Size = *size;
     return true;
 }
 

@@ -35,3 +35,25 @@ TEST(FileLines, AFolderIsNoFileAndAMissingFileHasNoLines) {
     EXPECT_EQ(ReadFileLines("x.txt"), (TLines{"1", "2"}));
     EXPECT_TRUE(ReadFileLines("absent.txt").empty());
 }
+
+// The caller chooses where the bytes go; a file that cannot be read says why and names itself.
+TEST(FileLines, WholeFileGoesWhereTheCallerAllocatesOrTheCauseIsGiven) {
+    TScopedWorkDir dir;
+    WriteWholeFile("x.txt", "abc");
+    std::string text;
+    std::string cause;
+    const auto intoText = [&text](size_t Size) {
+        text.resize(Size);
+        return text.data();
+    };
+    EXPECT_EQ(ReadWholeFile("x.txt", intoText, cause), 3u);
+    EXPECT_EQ(text, "abc");
+    WriteWholeFile("empty.txt", "");
+    EXPECT_EQ(ReadWholeFile("empty.txt", intoText, cause), 0u);
+
+    EXPECT_FALSE(ReadWholeFile("absent.txt", intoText, cause));
+    EXPECT_EQ(cause, "absent.txt : No such file or directory");
+    EXPECT_FALSE(ReadWholeFile(
+        "x.txt", [](size_t) { return static_cast<char*>(nullptr); }, cause));
+    EXPECT_EQ(cause, "x.txt : Cannot allocate memory");
+}
