@@ -142,6 +142,11 @@ void TClientCommunicator::NoteRequestTime(const std::string& anId) {
 }
 
 void TClientCommunicator::OnRe() {
+    // Only the server asked feeds the callback: anyone else could send a reply of their own.
+    if (fComponent.Peer() != fComponent.Destination()) {
+        fRefused.Refuse(fComponent.Peer());
+        return;
+    }
     std::string msg = fComponent.Get();
     if (IsChunk(msg)) {
         const TChunk chunk = ReadChunk(msg);

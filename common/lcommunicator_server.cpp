@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const ListenAddress = "0.0.0.0";
-
 std::string ApplicationName() {
     return QCoreApplication::instance() ? QCoreApplication::applicationName().toStdString() : std::string();
 }
@@ -18,13 +16,14 @@ std::string ApplicationName() {
 } // namespace
 
 TServerCommunicator::TServerCommunicator(TUdpComponent& aComponent, uint16_t aPort,
-                                         TServerReceiveCallback onReceiveCallback)
-    : fOnReceiveCallback(std::move(onReceiveCallback)), fComponent(aComponent), fPort(aPort) {
+                                         TServerReceiveCallback onReceiveCallback, TServerAccess Access)
+    : fOnReceiveCallback(std::move(onReceiveCallback)), fComponent(aComponent), fPort(aPort),
+      fAccess(std::move(Access)) {
     fComponent.OnReceive = [this] { OnRe(); };
     fComponent.OnCanSend = [this] { OnCanS(); };
     StartTimer(fConnexionTimer, ConnexionInterval, [this] { CheckConnexion(); });
     StartTimer(SendTimer, SendInterval, [this] { ServerOnTimer(); });
-    if (fComponent.Listen(fPort, ListenAddress)) {
+    if (fComponent.Listen(fPort, fAccess.ListenAddress)) {
         std::cout << "Server en ecoute" << std::endl;
     }
 }
@@ -40,7 +39,7 @@ bool TServerCommunicator::IsConnected() const {
 
 void TServerCommunicator::CheckConnexion() {
     if (!IsConnected()) {
-        fComponent.Listen(fPort, ListenAddress);
+        fComponent.Listen(fPort, fAccess.ListenAddress);
     }
 }
 
@@ -103,8 +102,12 @@ void TServerCommunicator::DropOldestIncoming() {
 }
 
 void TServerCommunicator::OnRe() {
-    std::string msg = fComponent.Get();
     const TUdpPeer sender = fComponent.Peer();
+    if (!fAccess.Workstations.Admits(sender.Address)) {
+        fRefused.Refuse(sender);
+        return;
+    }
+    std::string msg = fComponent.Get();
     if (IsChunk(msg)) {
         std::optional<std::string> whole = TakeChunk(msg, sender);
         if (!whole) {

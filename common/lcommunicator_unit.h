@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "lcommunicator_framing.h"
+#include "lrefused_senders.h"
+#include "lsender_filter.h"
 #include "ludp_component.h"
 
 // Request handler of a server: (id, message, sender address) → reply.
@@ -23,6 +25,14 @@ using TServerReceiveCallback = std::function<std::string(const std::string& TheI
                                                          const std::string& TheSourceIP)>;
 // Reply handler of a client: (id, message).
 using TClientReceiveCallback = std::function<void(const std::string& TheId, const std::string& TheMsg)>;
+
+// Where a server listens and whom it answers.
+struct TServerAccess {
+    // A numeric address of this machine; "0.0.0.0" listens on every interface.
+    std::string ListenAddress = "0.0.0.0";
+    // Datagrams from other senders get nothing, not even the probe's answer.
+    TSenderFilter Workstations;
+};
 
 class TServerCommunicator {
 public:
@@ -32,8 +42,9 @@ public:
     // and a new sender beyond the bound takes the place of the one that started first.
     static constexpr size_t MaxReassemblies = 64;
 
-    // Takes over the component's events and listens on aPort on every interface.
-    TServerCommunicator(TUdpComponent& aComponent, uint16_t aPort, TServerReceiveCallback onReceiveCallback);
+    // Takes over the component's events and listens on aPort at the access's address.
+    TServerCommunicator(TUdpComponent& aComponent, uint16_t aPort, TServerReceiveCallback onReceiveCallback,
+                        TServerAccess Access = {});
     ~TServerCommunicator();
     TServerCommunicator(const TServerCommunicator&) = delete;
     TServerCommunicator& operator=(const TServerCommunicator&) = delete;
@@ -51,6 +62,8 @@ public:
 
     // Datagrams waiting, for every workstation.
     size_t PendingCount() const;
+    // The datagrams refused because their sender is not admitted.
+    TRefusedSenders& Refused() { return fRefused; }
 
 private:
     // What waits for one workstation. Rested: a datagram left for it outside the ticks, so the
@@ -78,6 +91,8 @@ private:
     TServerReceiveCallback fOnReceiveCallback;
     TUdpComponent& fComponent;
     uint16_t fPort;
+    TServerAccess fAccess;
+    TRefusedSenders fRefused{"TServerCommunicator", "hors de PostesAutorises"};
     QTimer fConnexionTimer;
     // One reassembly per sender, so that two workstations' long requests never mix.
     std::map<TUdpPeer, TIncoming> fIncomingBuffers;
@@ -114,6 +129,8 @@ public:
     // One line "<id>;<milliseconds>" per request id, sorted.
     const std::vector<std::string>& RequestTimes() const { return fRequestTimes; }
     size_t PendingCount() const { return fSendBuffer.size(); }
+    // The datagrams refused because they did not come from the server's address and port.
+    TRefusedSenders& Refused() { return fRefused; }
 
     // The millisecond tick counter that times the replies; tests put a clock of their own here.
     std::function<uint32_t()> TickCount;
@@ -137,4 +154,5 @@ private:
     uint32_t fCurRequestStartTime = 0;
     std::mt19937 fRandom;
     bool fOutageReported = false;
+    TRefusedSenders fRefused{"TClientCommunicator", "qui n'est pas le serveur de clients"};
 };

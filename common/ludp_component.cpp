@@ -230,6 +230,13 @@ TUdpPeer TQtUdpComponent::Peer() const {
     return {AddressText(fImpl->fCurrent.senderAddress()), static_cast<uint16_t>(port < 0 ? 0 : port)};
 }
 
+TUdpPeer TQtUdpComponent::Destination() const {
+    if (fImpl->fDestination.isNull()) {
+        return {};
+    }
+    return {AddressText(fImpl->fDestination), fImpl->fDestinationPort};
+}
+
 int TQtUdpComponent::Send(const std::string& Data) {
     if (!Connected()) {
         return SendNotConnected;

@@ -51,6 +51,8 @@ public:
     virtual std::string Get() = 0;
     // The source of the datagram returned by Get.
     virtual TUdpPeer Peer() const = 0;
+    // Where Send goes, as Peer writes a sender; empty until Connect found the address.
+    virtual TUdpPeer Destination() const = 0;
     // Sends Data as one datagram to the connected destination, or to To. Returns the number of
     // bytes taken: all of them, SendWouldBlock when the socket could not take the datagram now
     // (it raises the can-send event once it can), or one of the failures below.
@@ -77,6 +79,7 @@ public:
     bool Resolving() const override;
     std::string Get() override;
     TUdpPeer Peer() const override;
+    TUdpPeer Destination() const override;
     int Send(const std::string& Data) override;
     int SendTo(const std::string& Data, const TUdpPeer& To) override;
 

@@ -27,6 +27,8 @@ if [ ! -e run ]; then
   mkdir run.new
   cp -R Data run.new/Data
   cp demo/Paiements.xml run.new/Data/Paiements.xml
+  # The demo answers this machine alone.
+  sed -i 's|^PostesAutorises=.*|PostesAutorises=127.0.0.0/8|' run.new/Data/Parametres.ini
   mv run.new run
   echo "run_demo: prepared run/ from Data/ and the demo ledger"
 fi

@@ -23,6 +23,11 @@ void TKestruneConsole::SetProgress(int Position) {
     Changed();
 }
 
+void TKestruneConsole::ShowRefused(uint64_t Count) {
+    RefusedLabel.Caption = "Refusés : " + std::to_string(Count);
+    Changed();
+}
+
 bool TKestruneConsole::SaveLog(const std::string& FileName) const {
     return WriteFileLines(FileName, Kestrune_Memo);
 }

@@ -31,6 +31,8 @@ public:
     std::vector<std::string> Kestrune_Memo;
     TConsoleLabel Label1;
     TConsoleLabel Label2;
+    // How many datagrams were refused since the start, beside the client base status.
+    TConsoleLabel RefusedLabel;
     TConsoleProgressBar ProgressBar3;
     // The report preview: the last report composed, as a rich-text document.
     TRichDocument RichMemo1;
@@ -44,6 +46,7 @@ public:
     void LimitLog();
     void SetProgressMax(int Max);
     void SetProgress(int Position);
+    void ShowRefused(uint64_t Count);
     // Writes all lines of the log to FileName, replacing the file; false when it could not.
     bool SaveLog(const std::string& FileName) const;
     void Changed() const;

@@ -10,6 +10,7 @@
 #include "ltimer.h"
 #include "ltrace_unit.h"
 #include "ludp_component.h"
+#include "server_access_settings.h"
 #include "server_parts.h"
 #include "tools/dettes_anciennete.h"
 #include "tools/historique_situations.h"
@@ -50,19 +51,29 @@ void TKestrune_Form::FormCreate() {
     Console.Changed();
     fSettings = std::make_unique<TIniManager>(SettingsFileName);
     fParts->RelanceSettings.Read(*fSettings);
+    TServerAccess access = ReadServerAccess(*fSettings, SettingsSection);
+    if (access.Workstations.AdmitsEveryone()) {
+        // Once the loop runs, so that it reaches the trace.
+        QTimer::singleShot(
+            0, [] { M.Warning("PostesAutorises absent ou vide : le serveur repond a toute adresse"); });
+    }
 
     Kestrune_UDP = fMakeUdp();
     KestruneComm = std::make_unique<TServerCommunicator>(
         *Kestrune_UDP, PortSetting(*fSettings, SettingsSection, "ComptaServerPort"),
         [this](const std::string& Id, const std::string& Msg, const std::string& Ip) {
             return onReceiveKestrune(Id, Msg, Ip);
-        });
+        },
+        std::move(access));
+    KestruneComm->Refused().OnRefused = [this] { ShowRefusedCount(); };
 
     Clients_UDP = fMakeUdp();
     ClientsComm = std::make_unique<TClientCommunicator>(
         *Clients_UDP, fSettings->Get(SettingsSection, "ClientsServerIP"),
         PortSetting(*fSettings, SettingsSection, "ClientsServerPort"),
         [this](const std::string& Id, const std::string& Msg) { onReceiveClients(Id, Msg); }, "");
+    ClientsComm->Refused().OnRefused = [this] { ShowRefusedCount(); };
+    ShowRefusedCount();
     RequestClientBase();
 
     StartTimer(Timer1, SaveInterval, [this] { Timer1Timer(); });
@@ -125,6 +136,10 @@ std::string TKestrune_Form::onReceiveKestrune(const std::string& TheId, const st
 
 void TKestrune_Form::onReceiveClients(const std::string& TheID, const std::string& TheMsg) {
     fParts->Clients.onReceiveClients(TheID, TheMsg);
+}
+
+void TKestrune_Form::ShowRefusedCount() {
+    Console.ShowRefused(KestruneComm->Refused().Count() + ClientsComm->Refused().Count());
 }
 
 void TKestrune_Form::RequestClientBase() {

@@ -73,6 +73,8 @@ public:
 
 private:
     void RequestClientBase();
+    // The datagrams both sockets refused, in the console.
+    void ShowRefusedCount();
     // The tools' lines to the request log, resp. to the trace; their progress to the console.
     TToolOutput MemoOutput();
     TToolOutput TraceOutput();

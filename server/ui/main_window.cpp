@@ -64,6 +64,8 @@ TMainWindow::TMainWindow(TKestruneConsole& Console, TMainWindowActions Actions)
     fLabel1 = new QLabel(this);
     fLabel1->setObjectName("Label1");
     fLabel1->move(400, 245);
+    fRefusedLabel = new QLabel(this);
+    fRefusedLabel->setObjectName("RefusedLabel");
     AddButton("Button2", "Dettes par Anciennete", {7, 267, 148, 23}, fActions.Button2Click);
     AddButton("Button1", "Suppr Clients et Fact sans code", {171, 267, 267, 23}, fActions.Button1Click)
         ->setEnabled(false);
@@ -97,11 +99,18 @@ QPushButton* TMainWindow::AddButton(const char* Name, const char* Caption, QRect
 }
 
 void TMainWindow::Refresh() {
-    fKestrune_Memo->setPlainText(JoinLines(fConsole.Kestrune_Memo));
-    fKestrune_Memo->verticalScrollBar()->setValue(fKestrune_Memo->verticalScrollBar()->maximum());
+    // The log is set again only when it changed: a stream of refused datagrams changes the count
+    // alone, and must not cost a repaint of two thousand lines each time.
+    if (fShownMemo != fConsole.Kestrune_Memo) {
+        fShownMemo = fConsole.Kestrune_Memo;
+        fKestrune_Memo->setPlainText(JoinLines(fShownMemo));
+        fKestrune_Memo->verticalScrollBar()->setValue(fKestrune_Memo->verticalScrollBar()->maximum());
+    }
     fProgressBar3->setMaximum(fConsole.ProgressBar3.Max);
     fProgressBar3->setValue(fConsole.ProgressBar3.Position);
     ShowLabel(fLabel1, fConsole.Label1);
+    ShowLabel(fRefusedLabel, fConsole.RefusedLabel);
+    fRefusedLabel->move(fLabel1->x() + fLabel1->width() + 10, fLabel1->y());
     ShowLabel(fLabel2, fConsole.Label2);
     fRichMemo1->Show(fConsole.RichMemo1);
 }

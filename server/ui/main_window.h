@@ -45,8 +45,11 @@ private:
     TMainWindowActions fActions;
     TDeferredRefresh fDeferredRefresh{this, [this] { Refresh(); }};
     QPlainTextEdit* fKestrune_Memo;
+    // The log lines the memo shows now; a refresh sets the memo only when they differ.
+    std::vector<std::string> fShownMemo;
     QProgressBar* fProgressBar3;
     QLabel* fLabel1;
+    QLabel* fRefusedLabel;
     QLabel* fLabel2;
     TReportPreview* fRichMemo1;
 };

@@ -261,3 +261,21 @@ TEST_F(ClientCommunicatorTest, HostNameBeingLookedUpIsNotConnectedWithoutError) 
     client->CheckConnexion();
     EXPECT_EQ(fTrace.Errors(), std::vector<std::string>{"error on connection"});
 }
+
+// Only the clients server asked may feed the callback: a base sent from another port or another
+// address is refused and counted, with one warning per sender.
+TEST_F(ClientCommunicatorTest, RepliesFromAnyoneButTheServerAreRefused) {
+    const std::string base = "GRILLECLIENTSPOURKESTRUNE;0001;PHARMACIE;;LOME;TOGO;;;";
+    fSocket.Deliver(base, {ClientsServer.Address, 4101});
+    fSocket.Deliver(base, {"10.0.0.6", ClientsServer.Port});
+    fSocket.Deliver(base, {"10.0.0.6", ClientsServer.Port});
+    EXPECT_TRUE(fReplies.empty());
+    EXPECT_EQ(fClient->Refused().Count(), 3u);
+    EXPECT_EQ(fTrace.Warnings().size(), 2u);
+    EXPECT_EQ(fTrace.Warnings()[0],
+              "TClientCommunicator: datagramme refuse de 10.0.0.5:4101 qui n'est pas le "
+              "serveur de clients (1 refuses depuis le demarrage)");
+
+    fSocket.Deliver(base, ClientsServer);
+    EXPECT_EQ(fReplies, (std::vector<TReply>{{"GRILLECLIENTSPOURKESTRUNE", "0001;PHARMACIE;;LOME;TOGO;;;"}}));
+}

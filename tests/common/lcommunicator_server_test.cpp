@@ -38,12 +38,14 @@ void PrintTo(const TRequest& Request, std::ostream* Out) {
 // A server on a fake socket whose callback records each request and answers "re:" + message.
 class ServerCommunicatorTest : public testing::Test {
 protected:
-    TServerCommunicator MakeServer(TFakeUdpComponent& Socket) {
+    TServerCommunicator MakeServer(TFakeUdpComponent& Socket, TServerAccess Access = {}) {
         return TServerCommunicator(
-            Socket, 4000, [this](const std::string& Id, const std::string& Msg, const std::string& Source) {
+            Socket, 4000,
+            [this](const std::string& Id, const std::string& Msg, const std::string& Source) {
                 fRequests.push_back({Id, Msg, Source});
                 return fReply(Msg);
-            });
+            },
+            std::move(Access));
     }
 
     // Every datagram of the message, in the given order of chunk numbers (1-based).
@@ -365,4 +367,28 @@ TEST_F(ServerCommunicatorTest, ListensOnEveryInterfaceAndRetriesWhileDown) {
     server.CheckConnexion();
     EXPECT_EQ(socket.ListenCalls, (std::vector<std::string>{"0.0.0.0:4464", "0.0.0.0:4464", "0.0.0.0:4464"}));
     EXPECT_TRUE(server.IsConnected());
+}
+
+TEST_F(ServerCommunicatorTest, SendersOutsideTheListGetNothingNotEvenTheProbe) {
+    TFakeUdpComponent socket;
+    TServerCommunicator server = MakeServer(socket, {"192.168.1.2", *TSenderFilter::Parse("192.168.1.0/24")});
+    EXPECT_EQ(socket.ListenCalls, std::vector<std::string>{"192.168.1.2:4000"});
+    const TUdpPeer outsider{"10.0.0.1", 6000};
+    for (const std::string& datagram :
+         {std::string("test"), std::string("SETNOTECLIENT;0001;x"), Chunk("1", "1", "GRILLE", "x")}) {
+        socket.Deliver(datagram, outsider);
+    }
+    server.ServerOnTimer();
+    EXPECT_TRUE(socket.Sent.empty());
+    EXPECT_TRUE(fRequests.empty());
+    EXPECT_EQ(server.Refused().Count(), 3u);
+    EXPECT_EQ(fTrace.Warnings(),
+              std::vector<std::string>{"TServerCommunicator: datagramme refuse de 10.0.0.1:6000 "
+                                       "hors de PostesAutorises (1 refuses depuis le "
+                                       "demarrage)"});
+
+    socket.Deliver("test", WorkstationA);
+    socket.Deliver("DETTECLIENT;0001", WorkstationA);
+    EXPECT_EQ(socket.SentData(), (std::vector<std::string>{"ok", "DETTECLIENT;re:0001"}));
+    EXPECT_EQ(server.Refused().Count(), 3u);
 }

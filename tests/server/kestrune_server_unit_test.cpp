@@ -16,11 +16,14 @@ const TUdpPeer ClientsServer{"127.0.0.1", 4001};
 // talks to the clients server.
 class ServerFormTest : public testing::Test {
 protected:
-    void WriteData(const std::string& Ledger, const std::string& Port = "4000") {
+    // More follows section [general].
+    void WriteData(const std::string& Ledger, const std::string& Port = "4000",
+                   const std::string& More = "") {
         std::filesystem::create_directories("Data");
         WriteWholeFile("Data/Paiements.xml", Ledger);
         WriteWholeFile("Data/Parametres.ini", "[general]\nComptaServerPort=" + Port +
-                                                  "\nClientsServerIP=127.0.0.1\nClientsServerPort=4001\n");
+                                                  "\nClientsServerIP=127.0.0.1\nClientsServerPort=4001\n" +
+                                                  More);
     }
     TKestrune_Form::TUdpFactory Sockets() {
         return [this] {
@@ -115,4 +118,50 @@ TEST_F(ServerFormTest, OperatorButtonsActOnTheConsole) {
     form.Button5Click();
     ASSERT_EQ(form.Console.RichMemo1.Paragraphs.size(), 1u);
     EXPECT_EQ(form.Console.RichMemo1.Paragraphs[0].Text(), "TEST");
+}
+
+TEST_F(ServerFormTest, MalformedAccessSettingsStopTheStartNamingTheEntry) {
+    const struct {
+        std::string Settings;
+        std::string Named;
+    } cases[] = {
+        {"PostesAutorises=300.1.2.3\n", "PostesAutorises : entree invalide '300.1.2.3'"},
+        {"PostesAutorises=192.168.1.0/24, 10.0.0.0/33\n", "PostesAutorises : entree invalide '10.0.0.0/33'"},
+        {"PostesAutorises=abc\n", "PostesAutorises : entree invalide 'abc'"},
+        {"ComptaServerIP=serveur\n", "ComptaServerIP : 'serveur' n'est pas une adresse IPv4"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.Settings);
+        WriteData(EmptyLedger, "4000", row.Settings);
+        fSockets.clear();
+        TKestrune_Form form(Sockets());
+        try {
+            form.FormCreate();
+            ADD_FAILURE() << "started";
+        } catch (const EStartupError& error) {
+            EXPECT_NE(std::string(error.what()).find(row.Named), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(fSockets.empty()) << "nothing listens";
+    }
+}
+
+// Only the admitted workstations are served, on the address of ComptaServerIP; the refused
+// datagrams of both sockets are counted in the console.
+TEST_F(ServerFormTest, ServesOnlyTheAdmittedWorkstationsAndCountsTheRefused) {
+    WriteData(EmptyLedger, "4000", "ComptaServerIP=192.168.1.2\nPostesAutorises=192.168.1.0/24\n");
+    TKestrune_Form form(Sockets());
+    form.FormCreate();
+    EXPECT_EQ(Workstations().ListenCalls, std::vector<std::string>{"192.168.1.2:4000"});
+    EXPECT_EQ(form.Console.RefusedLabel.Caption, "Refusés : 0");
+
+    Workstations().Deliver("SETNOTECLIENT;0123;pirate", {"10.0.0.9", 5000});
+    Workstations().Deliver("test", {"10.0.0.9", 5000});
+    Clients().Deliver("GRILLECLIENTSPOURKESTRUNE;0123;PIRATE;;LAGOS;NIGERIA;;;", {"127.0.0.1", 4002});
+    EXPECT_TRUE(Workstations().Sent.empty());
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), EmptyLedger);
+    EXPECT_EQ(form.Console.Label1.Caption, "Base Clients non chargée");
+    EXPECT_EQ(form.Console.RefusedLabel.Caption, "Refusés : 3");
+
+    Workstations().Deliver("SETNOTECLIENT;0123;rappeler", Workstation);
+    EXPECT_EQ(Workstations().Sent, (std::vector<TFakeUdpComponent::TSent>{{"SETNOTECLIENT;", Workstation}}));
 }

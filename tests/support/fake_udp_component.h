@@ -30,6 +30,7 @@ public:
     bool Resolving() const override { return LookingUp; }
     std::string Get() override { return fCurrent; }
     TUdpPeer Peer() const override { return fCurrentPeer; }
+    TUdpPeer Destination() const override { return fDestination; }
     int Send(const std::string& Data) override { return SendTo(Data, fDestination); }
     int SendTo(const std::string& Data, const TUdpPeer& To) override {
         if (!Bound) {

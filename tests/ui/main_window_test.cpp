@@ -75,6 +75,35 @@ TEST(MainWindow, ControlsHaveTheirCaptionsAndPlaces) {
     EXPECT_EQ(label1->palette().color(QPalette::Window), QColor(0, 128, 0));
 }
 
+// The refused count changes on each refused datagram: its label follows, beside the client base
+// status, and the request log is not set again for it.
+TEST(MainWindow, RefusedCountBesideTheBaseStatusWithoutRepaintingTheLog) {
+    OffscreenApplication();
+    TKestruneConsole console;
+    console.Label1 = {"Base Clients non chargée", clRed};
+    console.Kestrune_Memo.assign(2000, "ligne");
+    TMainWindow window(console, {});
+    auto* memo = window.findChild<QPlainTextEdit*>("Kestrune_Memo");
+    int memoRepaints = 0;
+    QObject::connect(memo, &QPlainTextEdit::textChanged, [&] { ++memoRepaints; });
+    for (uint64_t count = 1; count <= 5; ++count) {
+        console.ShowRefused(count);
+        QApplication::processEvents();
+    }
+    const auto* refused = window.findChild<QLabel*>("RefusedLabel");
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->text(), QString::fromUtf8("Refusés : 5"));
+    const auto* label1 = window.findChild<QLabel*>("Label1");
+    EXPECT_EQ(refused->y(), label1->y());
+    EXPECT_GT(refused->x(), label1->x() + label1->width());
+    EXPECT_LE(refused->x() + refused->width(), window.width());
+    EXPECT_EQ(memoRepaints, 0);
+
+    console.AddLogLine("requete");
+    QApplication::processEvents();
+    EXPECT_EQ(memoRepaints, 1);
+}
+
 TEST(MainWindow, TheToolButtonsRunTheToolsOnTheServersLedger) {
     OffscreenApplication();
     TCapturedMessages messages;
