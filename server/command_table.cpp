@@ -10,6 +10,7 @@
 #include "lformat_unit.h"
 #include "lstring_manager_unit.h"
 #include "lxml_chars.h"
+#include "reports/balance_agee.h"
 #include "reports/data_relance_client.h"
 #include "reports/data_resume_paiements.h"
 #include "reports/factures_echues_une_semaine.h"
@@ -76,6 +77,15 @@ std::string DetteClient(const TCommandParts& Parts, const std::string& Client) {
            Parts.Notes.GetNoteClient(Client);
 }
 
+// As at today, or as at the day the message gives.
+bool IsNothingOrDate(const std::string& TheMsg) {
+    return TheMsg.empty() || AsAtDate(TheMsg).has_value();
+}
+
+std::string BalanceAgee(const TCommandParts& Parts, const std::string& TheMsg) {
+    return BalanceAgeeFields(Parts.BalanceAgee.Build(AsAtDate(TheMsg).value_or(Now())));
+}
+
 } // namespace
 
 std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
@@ -135,6 +145,7 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
          [Parts](const std::string& C) { return Parts.DataRelanceClient.BuildDataRelanceClient(C); }},
         {"DATARESUMEPAIEMENTS", nullptr,
          [Parts](const std::string& C) { return Parts.DataResumePaiements.BuildDataResumePaiements(C); }},
+        {"BALANCEAGEE", IsNothingOrDate, [Parts](const std::string& Msg) { return BalanceAgee(Parts, Msg); }},
         {"FILTREFACTURESDEJAENREGISTREES", nullptr,
          [Parts](const std::string& List) { return Parts.Grids.FilterRecordedFactures(List); }},
         {"test", nullptr, [](const std::string&) { return std::string("ok"); }},

@@ -4,6 +4,7 @@
 
 #include "request_dispatcher.h"
 
+class TBalanceAgee;
 class TClientBase;
 class TClientNotes;
 class TDataRelanceClient;
@@ -31,6 +32,7 @@ struct TCommandParts {
     TSituations& Situations;
     TDataRelanceClient& DataRelanceClient;
     TDataResumePaiements& DataResumePaiements;
+    TBalanceAgee& BalanceAgee;
 };
 
 std::vector<TCommand> BuildCommandTable(TCommandParts Parts);

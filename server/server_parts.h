@@ -11,6 +11,7 @@
 #include "ledger/invoice_grids.h"
 #include "ledger/ledger_mutations.h"
 #include "lxmldbmanager_unit.h"
+#include "reports/balance_agee.h"
 #include "reports/bequille.h"
 #include "reports/data_relance_client.h"
 #include "reports/data_resume_paiements.h"
@@ -50,6 +51,7 @@ public:
     TRelanceSettings RelanceSettings;
     TDataRelanceClient DataRelanceClient;
     TDataResumePaiements DataResumePaiements;
+    TBalanceAgee BalanceAgee;
     TRequestDispatcher Dispatcher;
     // Told of each client whose grid row a ledger change refreshed, after the refresh.
     std::function<void(const std::string& ClientCode)> OnClientRowRefreshed;

@@ -1,0 +1,118 @@
+#include "balance_agee.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "client_base.h"
+#include "ledger/debts.h"
+#include "ledger/ledger_paths.h"
+#include "lstring_manager_unit.h"
+#include "ltypes_unit.h"
+#include "lutils_unit.h"
+#include "lxmldbmanager_unit.h"
+#include "open_factures.h"
+
+namespace {
+
+// Fields of a client data line.
+constexpr int DataSociete = 1;
+constexpr int DataPays = 4;
+
+std::string AmountFields(const TAgedAmounts& Amounts) {
+    std::string fields;
+    for (const double amount : Amounts.Columns) {
+        fields += AgedAmountText(amount) + ';';
+    }
+    return fields + AgedAmountText(Amounts.Total());
+}
+
+} // namespace
+
+const std::array<const char*, AgeColumnCount> AgeColumnTitles = {
+    "non echu", "1 a 30 jours", "31 a 60 jours", "61 a 90 jours", "plus de 90 jours", "date illisible"};
+
+EAgeColumn AgeColumnOf(int Days) {
+    if (Days <= 0) {
+        return acNotYetDue;
+    }
+    if (Days <= 30) {
+        return ac1To30;
+    }
+    if (Days <= 60) {
+        return ac31To60;
+    }
+    return Days <= 90 ? ac61To90 : acOver90;
+}
+
+double TAgedAmounts::Total() const {
+    double total = 0;
+    for (const double amount : Columns) {
+        total += amount;
+    }
+    return total;
+}
+
+TAgedAmounts& TAgedAmounts::operator+=(const TAgedAmounts& Other) {
+    for (size_t i = 0; i < AgeColumnCount; ++i) {
+        Columns[i] += Other.Columns[i];
+    }
+    return *this;
+}
+
+std::optional<TDateTime> AsAtDate(const std::string& Text) {
+    const std::optional<TDateTime> date = TryStrToDate(Text);
+    // The reader also takes one-digit days and short years, which would give a day of another century.
+    if (!date || DateToStr(*date) != Text) {
+        return std::nullopt;
+    }
+    return date;
+}
+
+std::string AgedAmountText(double Euros) {
+    return SM.FormatRealString(FloatToStr(Euros), ',', 2);
+}
+
+TAgedClient TBalanceAgee::AgedClient(const std::string& Code, TDateTime Day) const {
+    TAgedClient client;
+    client.Code = Code;
+    const std::vector<TOpenFacture> factures = OpenFactures(fStore, Code);
+    for (const TOpenFacture& facture : factures) {
+        const std::optional<TDateTime> date = TryStrToDate(facture.Date);
+        const EAgeColumn column =
+            date ? AgeColumnOf(static_cast<int>(Day - std::floor(GetEcheance(*date, "30jours"))))
+                 : acUnreadableDate;
+        client.Euros.Columns[column] += fDebts.ResteDuSurFacture(facture.Code);
+    }
+    if (fClients.ClientsData().KeyExist(Code)) {
+        const std::string data = fClients.ClientsData().GetValue(Code);
+        client.Societe = SM.GetField(data, DataSociete, ';');
+        client.FCFA = SM.IsAPaysWithFCFA(SM.GetField(data, DataPays, ';'));
+    } else if (!factures.empty()) {
+        client.Societe = fStore.Get(FacturePath(Code, factures.front().Code) + ".societe", 1);
+    }
+    client.Societe = SM.ReducePharmacyName(client.Societe);
+    return client;
+}
+
+TAgedBalance TBalanceAgee::Build(TDateTime AsAt) const {
+    TAgedBalance balance;
+    balance.AsAt = std::floor(AsAt);
+    for (const std::string& code : LedgerFields(fStore.Get("clients.client.code", -1))) {
+        if (fDebts.DetteClient(code) > 0) {
+            balance.Clients.push_back(AgedClient(code, balance.AsAt));
+            balance.Totals += balance.Clients.back().Euros;
+        }
+    }
+    std::stable_sort(
+        balance.Clients.begin(), balance.Clients.end(),
+        [](const TAgedClient& A, const TAgedClient& B) { return A.Euros.Total() > B.Euros.Total(); });
+    return balance;
+}
+
+std::string BalanceAgeeFields(const TAgedBalance& Balance) {
+    std::string fields;
+    for (const TAgedClient& client : Balance.Clients) {
+        fields += client.Code + ';' + client.Societe + ';' + AmountFields(client.Euros) + ';';
+    }
+    return fields + "TOTAL;;" + AmountFields(Balance.Totals);
+}

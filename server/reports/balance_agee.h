@@ -1,0 +1,82 @@
+#pragma once
+// The aged receivables as at a date: what every indebted client still owes on its open invoices
+// ("due" and "partiel"), split by how many days past its due date (invoice date + 30 days) each
+// invoice is. An invoice whose date cannot be read gets a column of its own, never a guessed age.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lformat_unit.h"
+
+class TDebts;
+class TClientBase;
+class TXMLDBManager;
+
+enum EAgeColumn : size_t {
+    acNotYetDue,
+    ac1To30,
+    ac31To60,
+    ac61To90,
+    acOver90,
+    acUnreadableDate,
+    AgeColumnCount
+};
+
+// The heading of each column, in column order.
+extern const std::array<const char*, AgeColumnCount> AgeColumnTitles;
+
+// The column of an invoice Days days past its due date (0 or less: not yet due).
+EAgeColumn AgeColumnOf(int Days);
+
+struct TAgedAmounts {
+    std::array<double, AgeColumnCount> Columns{};
+
+    double Total() const;
+    TAgedAmounts& operator+=(const TAgedAmounts& Other);
+};
+
+struct TAgedClient {
+    std::string Code;
+    // Reduced as the client grid shows it.
+    std::string Societe;
+    // The client's country pays in FCFA: its amounts are shown in FCFA as well.
+    bool FCFA = false;
+    TAgedAmounts Euros;
+};
+
+struct TAgedBalance {
+    TDateTime AsAt = 0;
+    // Largest total first; equal totals in ledger order.
+    std::vector<TAgedClient> Clients;
+    TAgedAmounts Totals;
+};
+
+class TBalanceAgee {
+public:
+    // The client base gives the company and the country; a client it does not know shows the
+    // company written on its invoices.
+    TBalanceAgee(const TXMLDBManager& Store, const TDebts& Debts, const TClientBase& Clients)
+        : fStore(Store), fDebts(Debts), fClients(Clients) {}
+
+    // As at the day of AsAt (its time of day is ignored).
+    TAgedBalance Build(TDateTime AsAt) const;
+
+private:
+    TAgedClient AgedClient(const std::string& Code, TDateTime Day) const;
+
+    const TXMLDBManager& fStore;
+    const TDebts& fDebts;
+    const TClientBase& fClients;
+};
+
+// The day of a balance written exactly jj/mm/aaaa; nothing for any other text.
+std::optional<TDateTime> AsAtDate(const std::string& Text);
+
+// An amount as the grids write it: a decimal comma and at most two decimals.
+std::string AgedAmountText(double Euros);
+
+// The workstation's field list: per client code;company;the six columns;total, then the record
+// TOTAL;;the column totals;grand total.
+std::string BalanceAgeeFields(const TAgedBalance& Balance);

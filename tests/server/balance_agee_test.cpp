@@ -1,0 +1,77 @@
+#include "reports/balance_agee.h"
+
+#include "server/report_fixture.h"
+
+namespace {
+
+class BalanceAgeeTest : public TReportFixture {
+protected:
+    // Dated so that it falls due Days days before today (a negative Days: after today).
+    static std::string DuePastBy(int Days) { return DaysAgo(30 + Days); }
+};
+
+TEST_F(BalanceAgeeTest, EachInvoiceFallsInTheColumnOfItsDaysPastDue) {
+    struct TCase {
+        int Days;
+        EAgeColumn Column;
+    };
+    const std::vector<TCase> cases = {{-10, acNotYetDue}, {0, acNotYetDue}, {1, ac1To30},   {30, ac1To30},
+                                      {31, ac31To60},     {60, ac31To60},   {61, ac61To90}, {90, ac61To90},
+                                      {91, acOver90},     {400, acOver90}};
+    // One client per case, each owing a different amount so the order of the result is known.
+    std::vector<TClientData> ledger;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string n = std::to_string(10 + i);
+        ledger.push_back(
+            {"01" + n, {{"FA100" + n, "due", DuePastBy(cases[i].Days), std::to_string(100 - i)}}});
+    }
+    LoadLedger(ledger);
+    const TAgedBalance balance = fParts->BalanceAgee.Build(Now());
+    ASSERT_EQ(balance.Clients.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].Days);
+        const TAgedClient& client = balance.Clients[i];
+        const double owed = static_cast<double>(100 - i);
+        EXPECT_EQ(client.Code, "01" + std::to_string(10 + i));
+        for (size_t column = 0; column < AgeColumnCount; ++column) {
+            EXPECT_EQ(client.Euros.Columns[column], column == cases[i].Column ? owed : 0.0) << column;
+        }
+    }
+}
+
+TEST_F(BalanceAgeeTest, TheCommandListsWhatIsLeftToPayLargestTotalFirst) {
+    LoadLedger({
+        {"0101",
+         {// Counted for what is left of it.
+          {"FA10001", "partiel", DuePastBy(45), "200.5", {{"1", DaysAgo(10), "50,25"}}},
+          {"FA10002", "due", DuePastBy(-3), "100"},
+          {"FA10003", "paye", DuePastBy(100), "300", {{"1", DaysAgo(40), "300"}}},
+          // Its date cannot be read: its own column, never a guessed age.
+          {"FA10004", "due", "2021-04-01", "20"}}},
+        // Still marked "due" but paid in full: owes nothing, left out.
+        {"0102", {{"FA10005", "due", DuePastBy(10), "80", {{"1", DaysAgo(5), "80"}}}}},
+        {"0103", {{"FA10006", "due", DuePastBy(95), "1000", {}, "SARL PHARMACIE DE LA GARE"}}},
+    });
+    // The company as the client grid shows it: from the base, else from the client's invoices.
+    LoadClientBase({"0101;PHARMACIE DU CENTRE;RUE 1;DOUALA;CAMEROUN;;;"});
+    EXPECT_EQ(Request("BALANCEAGEE", ""), "0103;SARL GARE;0;0;0;0;1000;0;1000;"
+                                          "0101;CENTRE;100;0;150,25;0;0;20;270,25;"
+                                          "TOTAL;;100;0;150,25;0;1000;20;1270,25");
+    // As at another day: a month later everything has aged by 30 days.
+    EXPECT_EQ(Request("BALANCEAGEE", DateToStr(Today() + 30)), "0103;SARL GARE;0;0;0;0;1000;0;1000;"
+                                                               "0101;CENTRE;0;100;0;150,25;0;20;270,25;"
+                                                               "TOTAL;;0;100;0;150,25;1000;20;1270,25");
+    EXPECT_TRUE(fMessages.Errors().empty());
+}
+
+TEST_F(BalanceAgeeTest, ABadDateIsRefusedWithAnEmptyReply) {
+    LoadLedger({{"0101", {{"FA10001", "due", DuePastBy(5), "10"}}}});
+    for (const std::string message : {"31/02/2021", "2021-06-01", "1/6/21", "01/06/2021;"}) {
+        SCOPED_TRACE(message);
+        fMessages.Clear();
+        EXPECT_EQ(Request("BALANCEAGEE", message), "");
+        EXPECT_EQ(fMessages.Errors().size(), 1u);
+    }
+}
+
+} // namespace
