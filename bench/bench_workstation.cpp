@@ -94,7 +94,7 @@ std::optional<TBenchWorkstation::TArrival> TBenchWorkstation::Receive(TBenchCloc
     }
     const TChunk chunk = ReadChunk(datagram);
     if (!fIncoming) {
-        fIncoming = OpenReassembly(chunk, "kestrune_bench");
+        fIncoming = OpenReassembly(chunk);
         arrival.FirstOfReply = true;
     }
     if (fIncoming && fIncoming->Store(chunk.Number, chunk.Contribution) && fIncoming->Complete()) {
