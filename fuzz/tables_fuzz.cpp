@@ -1,6 +1,6 @@
 // Text tables: the input is a table file, read by TMyDatabase and queried on each of its first
 // columns in every mode, with the values of its first and last rows (so that queries find something)
-// and with the column's name as a free text. Every row a query answers must be a live row.
+// and with the column's name as a free text.
 #include <algorithm>
 
 #include "fuzz_support.h"
@@ -26,6 +26,7 @@ bool ShortColumn(const TMyDatabase& Table, int Field) {
     return true;
 }
 
+// Every row a query answers is a live row, answered once; a similarity query lists every row.
 void CheckedQueries(TMyDatabase& Table, int FieldPos, const std::string& Field, const std::string& Value) {
     const bool similarity = Value.size() <= MaxSimilarityLength && ShortColumn(Table, FieldPos);
     for (TQueryMode mode : Modes) {
@@ -33,11 +34,19 @@ void CheckedQueries(TMyDatabase& Table, int FieldPos, const std::string& Field, 
             continue;
         }
         Table.Query(Field, Value, mode);
+        const std::string query = "query mode " + std::to_string(mode) + " on [" + Field + "]";
+        std::vector<bool> answered(static_cast<size_t>(Table.DataCountWithDeleted()), false);
         for (int row : Table.QueryResults()) {
             if (row < 0 || row >= Table.DataCountWithDeleted() || Table.IsDeleted(row)) {
-                FuzzFailure("query mode " + std::to_string(mode) + " on [" + Field + "] answered row " +
-                            std::to_string(row));
+                FuzzFailure(query + " answered row " + std::to_string(row));
             }
+            if (answered[static_cast<size_t>(row)]) {
+                FuzzFailure(query + " answered row " + std::to_string(row) + " twice");
+            }
+            answered[static_cast<size_t>(row)] = true;
+        }
+        if (mode == qmSimilarity && Table.QueryGetResultCount() != Table.DataCountWithDeleted()) {
+            FuzzFailure(query + " did not list every row");
         }
     }
 }
