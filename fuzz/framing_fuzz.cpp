@@ -47,6 +47,11 @@ std::string Expanded(const std::string& Message) {
     return expanded;
 }
 
+// A message no datagram can carry, as the framing cuts it, is refused by its sender.
+bool Sendable(const std::string& Message, const std::string& Id) {
+    return LargestDatagram(CutMessage(Message, Id)) <= MaxUdpPayload;
+}
+
 struct TExchange {
     std::string Id;
     std::string Message;
@@ -86,7 +91,7 @@ public:
         } else if (Line[0] == 'C') {
             fServer.OnCanS();
         } else if (Line[0] == 'R') {
-            fServerComponent.NextSendResult = 0;
+            fServerComponent.NextSendResult = SendWouldBlock;
         }
         DeliverReplies();
     }
@@ -112,7 +117,9 @@ private:
         }
         fRequests[sender].push_back({Id, Msg});
         std::string reply = Expanded(Msg);
-        fReplies[sender].push_back({Id, reply});
+        if (Sendable(reply, Id)) {
+            fReplies[sender].push_back({Id, reply});
+        }
         return reply;
     }
 
@@ -130,7 +137,9 @@ private:
         const std::string id = "Q" + Request.substr(0, separator);
         const std::string message =
             separator == std::string::npos ? "" : Expanded(Request.substr(separator + 1));
-        fSentByClient.push_back({id, message});
+        if (Sendable(message, id)) {
+            fSentByClient.push_back({id, message});
+        }
         TWorkstation& client = Workstation(ClientWorkstation);
         client.Communicator.SendWithLengthManagement(message, id);
         for (size_t ticks = 0; client.Communicator.PendingCount() > 0; ++ticks) {
