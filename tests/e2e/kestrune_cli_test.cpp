@@ -6,21 +6,10 @@
 #include <QUdpSocket>
 #include <memory>
 
+#include "e2e/server_e2e_fixture.h"
 #include "lcommunicator_unit.h"
-#include "support/qt_application.h"
-#include "support/scoped_work_dir.h"
 
 namespace {
-
-// Every wait on the programs is bounded by this, so a lost datagram fails a test, never hangs it.
-constexpr int ProgramDeadlineMs = 30000;
-
-// A loopback port that nothing uses at this moment.
-uint16_t FreeUdpPort() {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::AnyIPv4, 0, QAbstractSocket::DontShareAddress);
-    return probe.localPort();
-}
 
 struct TRun {
     int ExitCode = -1;
