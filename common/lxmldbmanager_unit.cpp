@@ -1,147 +1,25 @@
 #include "lxmldbmanager_unit.h"
 
-#include <iostream>
-#include <vector>
+#include <limits>
 
 #include "latomic_file.h"
 #include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
-#include "lxml_chars.h"
 #include "lxml_text.h"
 
 namespace {
 
-// One step of a path, cut as every operation cuts it.
-struct TPathStep {
-    std::string CurPattern; // the step as written, escapes included
-    std::string SearchedField;
-    std::string SearchedAttribute;
-    std::string SearchedValue;
-    std::string SuiteRequete; // the rest of the path after the step
-    bool Plain = false;       // neither '-' nor '=': a bare name
-    bool HasValue = false;    // holds '=' (escapes aside)
-    bool HasAttribute = false;
-    bool Last = false; // the step is the whole remaining path
-};
+// Below the root, an index is used when it gives at most this many elements.
+constexpr size_t FewElements = 16;
+constexpr size_t Unlimited = std::numeric_limits<size_t>::max();
 
-TPathStep ParseStep(const std::string& APath) {
-    TPathStep step;
-    step.CurPattern = SM.GetFieldWithEscapeChars(APath, 1, '.');
-    const std::string selector = SM.GetFieldWithEscapeChars(step.CurPattern, 1, '=');
-    const std::string field = SM.GetFieldWithEscapeChars(selector, 1, '-');
-    step.Plain = step.CurPattern == field;
-    step.HasValue = step.CurPattern != selector;
-    step.HasAttribute = selector != field;
-    step.Last = step.CurPattern == APath;
-    // Lengths are those of the escaped texts, as the step stands in the path.
-    step.SuiteRequete = step.Last ? "" : APath.substr(step.CurPattern.size() + 1);
-    step.SearchedField = SM.UnescapeChars(field, PathEscapedChars);
-    step.SearchedAttribute = SM.UnescapeChars(SM.GetFieldWithEscapeChars(selector, 2, '-'), PathEscapedChars);
-    step.SearchedValue =
-        SM.UnescapeChars(SM.GetFieldWithEscapeChars(step.CurPattern, 2, '='), PathEscapedChars);
-    return step;
-}
-
-TPatternStatus GetStatus(const TPathStep& Step) {
-    if (Step.Plain) {
-        return Step.Last ? psFieldFinal : psField;
-    }
-    return Step.HasAttribute ? psFieldAttributeValue : psFieldValue;
-}
-
-TPatternStatus DeleteStatus(const TPathStep& Step) {
-    if (Step.Plain) {
-        return Step.Last ? psFieldFinal : psField;
-    }
-    if (Step.HasAttribute) {
-        return Step.Last ? psFieldAttributeValueFinal : psFieldAttributeValue;
-    }
-    return psFieldValue;
-}
-
-// A Put decides on the '=' of the step: with none it goes into the children by name; the last step
-// sets a text (an attribute there is ignored); a step before it must select by attribute.
-TPatternStatus PutStatus(const TPathStep& Step) {
-    if (!Step.HasValue) {
-        return psField;
-    }
-    return Step.Last ? psFieldValueFinal : psFieldAttributeValue;
-}
-
-bool IsFilter(TPatternStatus Status) {
-    return Status == psFieldValue || Status == psFieldAttributeValue || Status == psFieldAttributeValueFinal;
-}
-
-bool IsNamed(const pugi::xml_node& Node, const std::string& Name) {
-    return Node.type() == pugi::node_element && Node.name() == Name;
-}
-
-bool HasSingleChild(const pugi::xml_node& Node) {
-    return Node.first_child() && !Node.first_child().next_sibling();
-}
-
-// A value filter compares with the element's text only when the element holds exactly one node.
-bool TextIs(const pugi::xml_node& Node, const std::string& Value) {
-    return HasSingleChild(Node) && Node.first_child().value() == Value;
-}
-
-bool AttributeIs(const pugi::xml_node& Node, const std::string& Attribute, const std::string& Value) {
-    const pugi::xml_attribute attribute = Node.attribute(Attribute.c_str());
-    return attribute && attribute.value() == Value;
-}
-
-// Climbing stops at the root element: above it there is no element to go to.
-pugi::xml_node ParentElement(const pugi::xml_node& Node) {
-    const pugi::xml_node parent = Node.parent();
-    return parent.type() == pugi::node_element ? parent : pugi::xml_node();
-}
-
-// The same rule as the reader's for a name: a letter, '_', ':' or a byte of a multi-byte character
-// first, then also digits, '-' and '.'. A name outside it would make the saved file unreadable.
-bool IsXMLName(const std::string& Name) {
-    auto isStart = [](unsigned char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
-    };
-    auto isNext = [&](unsigned char c) {
-        return isStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-    };
-    if (Name.empty() || !isStart(static_cast<unsigned char>(Name[0]))) {
-        return false;
-    }
-    for (unsigned char c : Name) {
-        if (!isNext(c)) {
-            return false;
+bool ClimbsFrom(const std::vector<TPathStep>& Steps, size_t First) {
+    for (size_t i = First; i < Steps.size(); ++i) {
+        if (Steps[i].Climbs()) {
+            return true;
         }
     }
-    return true;
-}
-
-// An empty value is kept as an element without text, as the file holds it: an empty text node
-// cannot be written, so it would read back as no node and the field counts would change on reload.
-void AddText(pugi::xml_node Element, const std::string& Value) {
-    if (!Value.empty()) {
-        Element.append_child(pugi::node_pcdata).set_value(Value.c_str());
-    }
-}
-
-// Sets the text of an element holding at most one node; one holding several is left unchanged.
-// True when the tree changed.
-bool SetText(pugi::xml_node Element, const std::string& Value) {
-    pugi::xml_node only = Element.first_child();
-    if (!only) {
-        AddText(Element, Value);
-        return !Value.empty();
-    }
-    if (!HasSingleChild(Element)) {
-        std::cout << "Vaultrix_Unit:TVaultrix_Form.PUT: multichamp texte" << std::endl;
-        return false;
-    }
-    if (IsTextNode(only) && Value.empty()) {
-        Element.remove_child(only);
-        return true;
-    }
-    // an element child has no value to set: unchanged
-    return only.value() != Value && only.set_value(Value.c_str());
+    return false;
 }
 
 } // namespace
@@ -152,6 +30,7 @@ TXMLDBManager::TXMLDBManager(const std::string& DBFileName, TOpenMode Mode)
     if (!ReadXMLFile(fDBFileName, fMainDB, cause)) {
         throw EXMLDBReadError("TXMLDBManager.Create: " + cause);
     }
+    fIndex.Build(fMainDB.document_element());
 }
 
 TXMLDBManager::~TXMLDBManager() {
@@ -176,7 +55,9 @@ bool TXMLDBManager::Save() {
 }
 
 std::string TXMLDBManager::Get(const std::string& APath, int NbrePAttendu) const {
-    const std::string result = SM.MonTrim(Get(fMainDB.document_element(), APath), ';');
+    std::string values;
+    GetFrom(fMainDB.document_element(), ParsePath(APath), 0, values);
+    const std::string result = SM.MonTrim(values, ';');
     if (NbrePAttendu != -1) {
         const int found = SM.FieldCount(result, ';');
         if (found != NbrePAttendu) {
@@ -188,69 +69,53 @@ std::string TXMLDBManager::Get(const std::string& APath, int NbrePAttendu) const
 }
 
 // Every value found arrives preceded by one ';'.
-std::string TXMLDBManager::Get(pugi::xml_node FromNode, const std::string& APath) const {
-    if (!FromNode || APath.empty()) {
-        return "";
+void TXMLDBManager::GetFrom(pugi::xml_node FromNode, const TSteps& Steps, size_t First,
+                            std::string& Result) const {
+    if (!FromNode || First == Steps.size()) {
+        return;
     }
-    const TPathStep step = ParseStep(APath);
-    if (step.CurPattern.empty()) {
-        return Get(ParentElement(FromNode), step.SuiteRequete);
+    const TPathStep& step = Steps[First];
+    if (step.Climbs()) {
+        GetFrom(ParentElement(FromNode), Steps, First + 1, Result);
+        return;
     }
     const TPatternStatus status = GetStatus(step);
     // A filter with an empty value (a key never filled in) matches nothing.
     if (IsFilter(status) && step.SearchedValue.empty()) {
-        return "";
+        return;
     }
-    std::string result;
+    std::vector<pugi::xml_node> reached;
+    size_t target = 0;
+    if (Reach(FromNode, Steps, First, GetStatus, reached, target)) {
+        for (const pugi::xml_node& node : reached) {
+            GetFrom(node, Steps, target + 1, Result);
+        }
+        return;
+    }
     for (const pugi::xml_node& child : FromNode.children()) {
-        if (!IsNamed(child, step.SearchedField)) {
-            continue;
-        }
-        switch (status) {
-        case psField:
-            result += Get(child, step.SuiteRequete);
-            break;
-        case psFieldFinal:
+        if (status == psFieldFinal) {
             // An element holding no node or several contributes nothing.
-            if (HasSingleChild(child)) {
-                result += ';';
-                result += child.first_child().value();
+            if (IsNamed(child, step.SearchedField) && HasSingleChild(child)) {
+                Result += ';';
+                Result += child.first_child().value();
             }
-            break;
-        case psFieldAttributeValue:
-            if (AttributeIs(child, step.SearchedAttribute, step.SearchedValue)) {
-                result += Get(child, step.SuiteRequete);
-            }
-            break;
-        case psFieldValue:
-            if (TextIs(child, step.SearchedValue)) {
-                result += Get(child, step.SuiteRequete);
-            }
-            break;
-        default:
-            break;
+        } else if (StepSelects(step, status, child)) {
+            GetFrom(child, Steps, First + 1, Result);
         }
     }
-    return result;
 }
 
 std::string TXMLDBManager::Put(const std::string& APath) {
-    // The last line of defence: a text the file cannot carry would make the whole ledger unreadable.
-    if (!IsXMLText(APath)) {
-        M.Error("TXMLDBManager.PUT: texte refuse (UTF-8 invalide ou caractere interdit) :",
-                MessageExcerpt(APath));
-        return "";
-    }
-    return Put(fMainDB.document_element(), APath);
+    return CheckPutPath(APath) ? PutFrom(fMainDB.document_element(), ParsePath(APath), 0) : "";
 }
 
-std::string TXMLDBManager::Put(pugi::xml_node FromNode, const std::string& APath) {
-    if (APath.empty()) {
+std::string TXMLDBManager::PutFrom(pugi::xml_node FromNode, const TSteps& Steps, size_t First) {
+    if (First == Steps.size()) {
         return "";
     }
-    const TPathStep step = ParseStep(APath);
-    if (step.CurPattern.empty()) {
-        std::cout << "Remontée arborescence interdite pour le PUT" << std::endl;
+    const TPathStep& step = Steps[First];
+    if (step.Climbs()) {
+        RefuseClimbingPut();
         return "";
     }
     // A text filter leads nowhere a Put could go on from.
@@ -259,73 +124,74 @@ std::string TXMLDBManager::Put(pugi::xml_node FromNode, const std::string& APath
     }
     const TPatternStatus status = PutStatus(step);
     std::string result;
-    bool foundField = false;
-    bool foundValue = false;
-    for (const pugi::xml_node& child : FromNode.children()) {
-        if (!IsNamed(child, step.SearchedField)) {
-            continue;
-        }
-        foundField = true;
-        switch (status) {
-        case psField:
-            result = Put(child, step.SuiteRequete);
-            break;
-        case psFieldValueFinal:
-            fChanged = SetText(child, step.SearchedValue) || fChanged;
-            result = "ok";
-            break;
-        case psFieldAttributeValue:
-            if (AttributeIs(child, step.SearchedAttribute, step.SearchedValue)) {
-                foundValue = true;
-                result = Put(child, step.SuiteRequete);
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    if (foundField && (status != psFieldAttributeValue || foundValue)) {
-        return result;
-    }
-    const std::string* invalidName = !IsXMLName(step.SearchedField) ? &step.SearchedField
-                                     : status == psFieldAttributeValue && !IsXMLName(step.SearchedAttribute)
-                                         ? &step.SearchedAttribute
-                                         : nullptr;
-    if (invalidName) {
-        M.Warning("TXMLDBManager.PUT: nom XML invalide :", "[" + *invalidName + "]");
-        return result;
-    }
-    pugi::xml_node created = FromNode.append_child(step.SearchedField.c_str());
-    fChanged = true;
+    bool found = false;
     if (status == psFieldAttributeValue) {
-        created.append_attribute(step.SearchedAttribute.c_str()).set_value(step.SearchedValue.c_str());
+        for (const pugi::xml_node& child : ChildrenWithAttribute(FromNode, step)) {
+            found = true;
+            result = PutFrom(child, Steps, First + 1);
+        }
+    } else {
+        for (const pugi::xml_node& child : FromNode.children()) {
+            if (!IsNamed(child, step.SearchedField)) {
+                continue;
+            }
+            found = true;
+            if (status == psField) {
+                result = PutFrom(child, Steps, First + 1);
+            } else {
+                ChangeText(child, step.SearchedValue);
+                result = "ok";
+            }
+        }
     }
-    if (status == psFieldValueFinal) {
-        AddText(created, step.SearchedValue);
-        return "";
+    if (found || !CheckNewElement(step, status)) {
+        return result;
     }
-    return Put(created, step.SuiteRequete);
+    const pugi::xml_node created = Create(FromNode, step, status);
+    return status == psFieldValueFinal ? "" : PutFrom(created, Steps, First + 1);
 }
 
 std::string TXMLDBManager::Delete(const std::string& APath) {
     fRemoved = fMainDB.append_child(pugi::node_element);
-    Delete(fMainDB.document_element(), APath);
+    DeleteFrom(fMainDB.document_element(), ParsePath(APath), 0);
     fMainDB.remove_child(fRemoved);
     fRemoved = pugi::xml_node();
     return "";
 }
 
-void TXMLDBManager::Delete(pugi::xml_node FromNode, const std::string& APath) {
-    if (!FromNode || APath.empty()) {
+void TXMLDBManager::DeleteFrom(pugi::xml_node FromNode, const TSteps& Steps, size_t First) {
+    if (!FromNode || First == Steps.size()) {
         return;
     }
-    const TPathStep step = ParseStep(APath);
-    if (step.CurPattern.empty()) {
-        Delete(ParentElement(FromNode), step.SuiteRequete);
+    const TPathStep& step = Steps[First];
+    if (step.Climbs()) {
+        DeleteFrom(ParentElement(FromNode), Steps, First + 1);
         return;
     }
     const TPatternStatus status = DeleteStatus(step);
     if (IsFilter(status) && step.SearchedValue.empty()) {
+        return;
+    }
+    // Without a climb ahead, what one reached element's rest removes lies under that element, out of
+    // the way of the others: they can all be taken at once.
+    std::vector<pugi::xml_node> reached;
+    size_t target = 0;
+    if (!ClimbsFrom(Steps, First) && Reach(FromNode, Steps, First, DeleteStatus, reached, target)) {
+        if (DeleteStatus(Steps[target]) != psFieldAttributeValueFinal) {
+            for (const pugi::xml_node& node : reached) {
+                DeleteFrom(node, Steps, target + 1);
+            }
+            return;
+        }
+        // The first target under each parent; those of one parent come together in document order.
+        pugi::xml_node previousParent;
+        for (const pugi::xml_node& node : reached) {
+            const pugi::xml_node parent = node.parent();
+            if (parent != previousParent) {
+                previousParent = parent;
+                Remove(node);
+            }
+        }
         return;
     }
     // The children are taken once: a later step that climbs may remove some of them meanwhile.
@@ -336,42 +202,141 @@ void TXMLDBManager::Delete(pugi::xml_node FromNode, const std::string& APath) {
         }
     }
     for (const pugi::xml_node& child : children) {
-        if (child.parent() != FromNode) {
-            continue; // removed by a climbing step of an earlier child
+        if (child.parent() != FromNode || !StepSelects(step, status, child)) {
+            continue; // removed by a climbing step of an earlier child, or not selected
         }
-        switch (status) {
-        case psField:
-            Delete(child, step.SuiteRequete);
-            break;
-        case psFieldFinal:
+        if (status == psFieldFinal || status == psFieldAttributeValueFinal) {
             Remove(child);
             return;
-        case psFieldAttributeValue:
-            if (AttributeIs(child, step.SearchedAttribute, step.SearchedValue)) {
-                Delete(child, step.SuiteRequete);
-            }
-            break;
-        case psFieldValue:
-            if (TextIs(child, step.SearchedValue)) {
-                Delete(child, step.SuiteRequete);
-            }
-            break;
-        case psFieldAttributeValueFinal:
-            if (AttributeIs(child, step.SearchedAttribute, step.SearchedValue)) {
-                Remove(child);
-                return;
-            }
-            break;
-        default:
-            break;
+        }
+        DeleteFrom(child, Steps, First + 1);
+    }
+}
+
+// The steps from First up to the first climb go down one level each, so the elements they reach at
+// a filter step are exactly the ones its index gives whose ancestors the earlier steps select, up to
+// FromNode, each reached once and in document order. Reached are those of the filter whose index
+// gives the fewest (none when a filter has an empty value); false when walking is the better way.
+bool TXMLDBManager::Reach(pugi::xml_node FromNode, const TSteps& Steps, size_t First, TStatusOf StatusOf,
+                          std::vector<pugi::xml_node>& Reached, size_t& Target) const {
+    const bool fromRoot = FromNode == fMainDB.document_element();
+    size_t best = Steps.size();
+    size_t bestCount = fromRoot ? Unlimited : FewElements + 1;
+    for (size_t i = First; i < Steps.size() && !Steps[i].Climbs(); ++i) {
+        const TPatternStatus status = StatusOf(Steps[i]);
+        if (!IsFilter(status)) {
+            continue;
+        }
+        if (Steps[i].SearchedValue.empty()) {
+            Reached.clear();
+            Target = i;
+            return true;
+        }
+        const size_t count = CountSelected(Steps[i], status, bestCount);
+        if (count < bestCount || best == Steps.size()) {
+            best = i;
+            bestCount = count;
         }
     }
+    if (best == Steps.size() || (!fromRoot && bestCount > FewElements)) {
+        return false;
+    }
+    Target = best;
+    Reached.clear();
+    for (const pugi::xml_node& candidate : Selected(Steps[best], StatusOf(Steps[best]))) {
+        pugi::xml_node node = candidate;
+        bool selected = StepSelects(Steps[best], StatusOf(Steps[best]), node);
+        for (size_t i = best; selected && i-- > First;) {
+            node = node.parent();
+            selected = StepSelects(Steps[i], StatusOf(Steps[i]), node);
+        }
+        if (selected && node.parent() == FromNode) {
+            Reached.push_back(candidate);
+        }
+    }
+    fIndex.SortInDocumentOrder(Reached);
+    return true;
+}
+
+size_t TXMLDBManager::CountSelected(const TPathStep& Step, TPatternStatus Status, size_t Limit) const {
+    return Status == psFieldValue ? fIndex.CountByText(Step.SearchedField, Step.SearchedValue, Limit)
+                                  : fIndex.CountByAttribute(Step.SearchedField, Step.SearchedAttribute,
+                                                            Step.SearchedValue, Limit);
+}
+
+std::vector<pugi::xml_node> TXMLDBManager::Selected(const TPathStep& Step, TPatternStatus Status) const {
+    return Status == psFieldValue ? fIndex.ByText(Step.SearchedField, Step.SearchedValue, Unlimited)
+                                  : fIndex.ByAttribute(Step.SearchedField, Step.SearchedAttribute,
+                                                       Step.SearchedValue, Unlimited);
+}
+
+// The children of FromNode that a Put's attribute step goes into, in document order. An empty value
+// is not indexed (no Get or Delete looks for one), so it is found by walking, as is a value many
+// elements share.
+std::vector<pugi::xml_node> TXMLDBManager::ChildrenWithAttribute(pugi::xml_node FromNode,
+                                                                 const TPathStep& Step) const {
+    std::vector<pugi::xml_node> children;
+    const bool fromRoot = FromNode == fMainDB.document_element();
+    if (!Step.SearchedValue.empty() &&
+        (fromRoot || CountSelected(Step, psFieldAttributeValue, FewElements + 1) <= FewElements)) {
+        for (const pugi::xml_node& node : Selected(Step, psFieldAttributeValue)) {
+            if (node.parent() == FromNode && StepSelects(Step, psFieldAttributeValue, node)) {
+                children.push_back(node);
+            }
+        }
+        fIndex.SortInDocumentOrder(children);
+        return children;
+    }
+    for (const pugi::xml_node& child : FromNode.children()) {
+        if (StepSelects(Step, psFieldAttributeValue, child)) {
+            children.push_back(child);
+        }
+    }
+    return children;
+}
+
+pugi::xml_node TXMLDBManager::Create(pugi::xml_node Parent, const TPathStep& Step, TPatternStatus Status) {
+    fIndex.ChildrenChanging(Parent);
+    pugi::xml_node created = Parent.append_child(Step.SearchedField.c_str());
+    if (Status == psFieldAttributeValue) {
+        created.append_attribute(Step.SearchedAttribute.c_str()).set_value(Step.SearchedValue.c_str());
+    }
+    if (Status == psFieldValueFinal) {
+        AddText(created, Step.SearchedValue);
+    }
+    fIndex.Added(created);
+    fIndex.ChildrenChanged(Parent);
+    fChanged = true;
+    return created;
+}
+
+void TXMLDBManager::ChangeText(pugi::xml_node Element, const std::string& Value) {
+    fIndex.ChildrenChanging(Element);
+    const bool changed = SetText(Element, Value);
+    fIndex.ChildrenChanged(Element);
+    fChanged = fChanged || changed;
 }
 
 // A removed element is moved aside rather than freed: a walk higher up may still hold it (a path
 // that climbs can remove the very element an outer step is visiting). The public Delete frees them
-// all once the walk is over.
+// all once the walk is over. What happens inside an element already moved aside changes nothing the
+// store keeps.
 void TXMLDBManager::Remove(pugi::xml_node Node) {
+    if (!IsLive(Node)) {
+        fRemoved.append_move(Node);
+        return;
+    }
+    const pugi::xml_node parent = Node.parent();
+    fIndex.ChildrenChanging(parent);
+    fIndex.Removing(Node);
     fRemoved.append_move(Node);
+    fIndex.ChildrenChanged(parent);
     fChanged = true;
+}
+
+bool TXMLDBManager::IsLive(pugi::xml_node Node) const {
+    while (Node.parent() && Node.parent().type() == pugi::node_element) {
+        Node = Node.parent();
+    }
+    return Node == fMainDB.document_element();
 }

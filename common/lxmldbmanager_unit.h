@@ -2,6 +2,15 @@
 // TXMLDBManager: one XML file kept in memory as a small document store, read and changed with dotted
 // paths and written back whole by Save.
 //
+// The answers are those of a plain walk from the root over every child of every element passed (the
+// tests keep that walker as the reference), but a walk that would go through a filter step is cut
+// short with the indexes (lxml_node_index): the elements a filter selects are taken from its index,
+// checked upward against the steps before it, put in document order and walked on from there. From
+// the root this is always done; below it only when the index gives few elements, since the walk
+// under one element (a client's invoices) is then the shorter way. So a lookup by key costs the depth
+// of the path times the number of results, not the size of the file. A Delete whose rest climbs is
+// walked plainly: what it removes may change what a later step would select.
+//
 // A path is a sequence of steps separated by '.': "name", "name=value" (the children called name
 // whose text is value) and "name-attr=value" (the children called name whose attribute attr is
 // value). An empty step climbs to the parent element. A '.', '-', '=' or '\' inside a name or a
@@ -9,21 +18,10 @@
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-// The characters escaped inside a step: the three separators, and the backslash itself, so that a
-// value ending with one cannot escape the separator after it. The backslash comes first: unescaping
-// in this order reads every escaped text back exactly.
-inline constexpr const char* PathEscapedChars = "\\.-=";
-
-// How one step of a path acts; decided per step and per operation.
-enum TPatternStatus {
-    psField,                   // name, more steps follow: go into every child called name
-    psFieldFinal,              // name, last step: the children called name are the target
-    psFieldValue,              // name=value: go into the children called name whose text is value
-    psFieldValueFinal,         // last step of a Put: set (or create) the text of the children called name
-    psFieldAttributeValue,     // name-attr=value, more steps: go into the children whose attribute matches
-    psFieldAttributeValueFinal // name-attr=value, last step of a Delete: the first such child is the target
-};
+#include "lxml_node_index.h"
+#include "lxml_path.h"
 
 // The file could not be read into a tree; the text names the file and the reader's cause.
 class EXMLDBReadError : public std::runtime_error {
@@ -57,19 +55,31 @@ public:
     // Writes the whole tree over the file, atomically, when it changed since the last successful save
     // (a store fresh from its file counts as changed, so that its first save writes the file in the
     // store's own layout). A failure is reported as an error and leaves the file as it was; the tree
-    // is kept and the next Save tries again. Opened ReadOnly, writes nothing and
-    // answers false.
+    // is kept and the next Save tries again. Opened ReadOnly, writes nothing and answers false.
     bool Save();
 
 private:
-    std::string Get(pugi::xml_node FromNode, const std::string& APath) const;
-    std::string Put(pugi::xml_node FromNode, const std::string& APath);
-    void Delete(pugi::xml_node FromNode, const std::string& APath);
+    using TSteps = std::vector<TPathStep>;
+    using TStatusOf = TPatternStatus (*)(const TPathStep&);
+
+    void GetFrom(pugi::xml_node FromNode, const TSteps& Steps, size_t First, std::string& Result) const;
+    std::string PutFrom(pugi::xml_node FromNode, const TSteps& Steps, size_t First);
+    void DeleteFrom(pugi::xml_node FromNode, const TSteps& Steps, size_t First);
+    bool Reach(pugi::xml_node FromNode, const TSteps& Steps, size_t First, TStatusOf StatusOf,
+               std::vector<pugi::xml_node>& Reached, size_t& Target) const;
+    size_t CountSelected(const TPathStep& Step, TPatternStatus Status, size_t Limit) const;
+    std::vector<pugi::xml_node> Selected(const TPathStep& Step, TPatternStatus Status) const;
+    std::vector<pugi::xml_node> ChildrenWithAttribute(pugi::xml_node FromNode, const TPathStep& Step) const;
+    pugi::xml_node Create(pugi::xml_node Parent, const TPathStep& Step, TPatternStatus Status);
+    void ChangeText(pugi::xml_node Element, const std::string& Value);
     void Remove(pugi::xml_node Node);
+    bool IsLive(pugi::xml_node Node) const;
 
     pugi::xml_document fMainDB;
     std::string fDBFileName;
     TOpenMode fMode;
+    // Kept right through every change; a text index is built on a lookup, hence mutable.
+    mutable TXMLNodeIndex fIndex;
     // During a Delete: where removed elements wait until the walk is over (see Remove).
     pugi::xml_node fRemoved;
     bool fChanged = true;

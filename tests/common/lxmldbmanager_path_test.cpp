@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "lxml_text.h"
 #include "support/ledger_fixture.h"
 
 namespace {
@@ -165,6 +166,29 @@ TEST_F(LedgerPut, RefusesANameThatWouldMakeTheFileUnreadable) {
         EXPECT_EQ(fMessages.Lines(), (std::vector<std::string>{"---Warning---", warning}));
     }
     EXPECT_EQ(SavedText(), FixtureLedger);
+}
+
+TEST_F(LedgerPut, RefusesToNestDeeperThanAFileMayBeRead) {
+    TXMLDBManager& db = Open(EmptyLedger);
+    // The root is the first level: a path of 63 steps reaches the deepest level a file may have.
+    const auto path = [](int Steps) {
+        std::string text;
+        for (int step = 1; step < Steps; ++step) {
+            text += "a.";
+        }
+        return text + "b=x";
+    };
+    EXPECT_EQ(db.Put(path(MaxXMLDepth)), "");
+    EXPECT_EQ(
+        fMessages.Errors(),
+        std::vector<std::string>{"TXMLDBManager.PUT: chemin refuse (plus de 64 niveaux d'imbrication) : " +
+                                 path(MaxXMLDepth)});
+    EXPECT_EQ(SavedText(), EmptyLedger);
+    EXPECT_EQ(db.Put(path(MaxXMLDepth - 1)), "");
+    const std::string deepest = path(MaxXMLDepth - 1).substr(0, path(MaxXMLDepth - 1).size() - 2);
+    EXPECT_EQ(db.Get(deepest), "x");
+    fDB.reset(); // the file it saves opens again
+    EXPECT_EQ(TXMLDBManager(LedgerFile).Get(deepest), "x");
 }
 
 TEST_F(LedgerDelete, RemovesTheFirstTargetUnderEachElementReached) {

@@ -1,0 +1,241 @@
+#include "lxml_node_index.h"
+
+#include <algorithm>
+
+#include "lxml_path.h"
+#include "lxml_text.h"
+#include "lxml_tree_walk.h"
+
+namespace {
+
+std::string AttributeKey(const char* Name, const char* Attribute) {
+    std::string key = Name;
+    key += '\0';
+    key += Attribute;
+    return key;
+}
+
+// The value an element is found by in the text index; null when it holds no single non-empty node.
+const char* TextKey(const pugi::xml_node& Element) {
+    if (!HasSingleChild(Element)) {
+        return nullptr;
+    }
+    const char* value = Element.first_child().value();
+    return *value ? value : nullptr;
+}
+
+bool HoldsText(const pugi::xml_node& Element) {
+    return std::any_of(Element.begin(), Element.end(), IsTextNode);
+}
+
+void Erase(TXMLNodeIndex::TBuckets& Buckets, const char* Value, const pugi::xml_node& Element) {
+    auto [first, last] = Buckets.equal_range(Value);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == Element) {
+            Buckets.erase(it);
+            return;
+        }
+    }
+}
+
+std::vector<pugi::xml_node> Collect(const TXMLNodeIndex::TBuckets* Buckets, const std::string& Value,
+                                    size_t Limit) {
+    std::vector<pugi::xml_node> nodes;
+    if (Buckets) {
+        auto [first, last] = Buckets->equal_range(Value);
+        for (auto it = first; it != last && nodes.size() < Limit; ++it) {
+            nodes.push_back(it->second);
+        }
+    }
+    return nodes;
+}
+
+size_t Count(const TXMLNodeIndex::TBuckets* Buckets, const std::string& Value, size_t Limit) {
+    size_t count = 0;
+    if (Buckets) {
+        auto [first, last] = Buckets->equal_range(Value);
+        for (auto it = first; it != last && count < Limit; ++it) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+size_t Depth(pugi::xml_node Node) {
+    size_t depth = 0;
+    for (; Node; Node = Node.parent()) {
+        ++depth;
+    }
+    return depth;
+}
+
+} // namespace
+
+void TXMLNodeIndex::Build(const pugi::xml_node& Root) {
+    fRoot = Root;
+    WalkSubtree(
+        Root,
+        [this](const pugi::xml_node& Node) {
+            if (Node.type() != pugi::node_element) {
+                return false;
+            }
+            if (!HoldsText(Node)) {
+                Number(Node);
+            }
+            IndexAttributes(Node);
+            return true;
+        },
+        [](const pugi::xml_node&) {});
+}
+
+std::vector<pugi::xml_node> TXMLNodeIndex::ByAttribute(const std::string& Name, const std::string& Attribute,
+                                                       const std::string& Value, size_t Limit) const {
+    const auto found = fByAttribute.find(AttributeKey(Name.c_str(), Attribute.c_str()));
+    return Collect(found == fByAttribute.end() ? nullptr : &found->second, Value, Limit);
+}
+
+std::vector<pugi::xml_node> TXMLNodeIndex::ByText(const std::string& Name, const std::string& Value,
+                                                  size_t Limit) {
+    return Collect(&TextBuckets(Name), Value, Limit);
+}
+
+size_t TXMLNodeIndex::CountByAttribute(const std::string& Name, const std::string& Attribute,
+                                       const std::string& Value, size_t Limit) const {
+    const auto found = fByAttribute.find(AttributeKey(Name.c_str(), Attribute.c_str()));
+    return Count(found == fByAttribute.end() ? nullptr : &found->second, Value, Limit);
+}
+
+size_t TXMLNodeIndex::CountByText(const std::string& Name, const std::string& Value, size_t Limit) {
+    return Count(&TextBuckets(Name), Value, Limit);
+}
+
+bool TXMLNodeIndex::Before(const pugi::xml_node& A, const pugi::xml_node& B) const {
+    pugi::xml_node a = A;
+    pugi::xml_node b = B;
+    size_t depthA = Depth(a);
+    size_t depthB = Depth(b);
+    for (; depthA > depthB; --depthA) {
+        a = a.parent();
+    }
+    for (; depthB > depthA; --depthB) {
+        b = b.parent();
+    }
+    if (a == b) {
+        return Depth(A) < Depth(B); // one holds the other: the holder comes first
+    }
+    while (a.parent() != b.parent()) {
+        a = a.parent();
+        b = b.parent();
+    }
+    return SiblingBefore(a, b);
+}
+
+void TXMLNodeIndex::SortInDocumentOrder(std::vector<pugi::xml_node>& Nodes) const {
+    std::sort(Nodes.begin(), Nodes.end(),
+              [this](const pugi::xml_node& A, const pugi::xml_node& B) { return Before(A, B); });
+}
+
+void TXMLNodeIndex::Added(const pugi::xml_node& Element) {
+    Number(Element);
+    IndexAttributes(Element);
+    IndexText(Element);
+}
+
+void TXMLNodeIndex::Removing(const pugi::xml_node& Element) {
+    WalkSubtree(
+        Element,
+        [this](const pugi::xml_node& Node) {
+            if (Node.type() != pugi::node_element) {
+                return false;
+            }
+            fOrder.erase(Node.internal_object());
+            UnindexAttributes(Node);
+            UnindexText(Node);
+            return true;
+        },
+        [](const pugi::xml_node&) {});
+}
+
+void TXMLNodeIndex::ChildrenChanging(const pugi::xml_node& Element) {
+    UnindexText(Element);
+}
+
+void TXMLNodeIndex::ChildrenChanged(const pugi::xml_node& Element) {
+    IndexText(Element);
+}
+
+void TXMLNodeIndex::Number(const pugi::xml_node& Element) {
+    fOrder[Element.internal_object()] = fNextOrder++;
+}
+
+void TXMLNodeIndex::IndexAttributes(const pugi::xml_node& Element) {
+    for (const pugi::xml_attribute& attribute : Element.attributes()) {
+        // A filter reads the first attribute of a name; an empty value is never searched for.
+        if (Element.attribute(attribute.name()) == attribute && *attribute.value()) {
+            fByAttribute[AttributeKey(Element.name(), attribute.name())].emplace(attribute.value(), Element);
+        }
+    }
+}
+
+void TXMLNodeIndex::UnindexAttributes(const pugi::xml_node& Element) {
+    for (const pugi::xml_attribute& attribute : Element.attributes()) {
+        if (Element.attribute(attribute.name()) == attribute && *attribute.value()) {
+            const auto found = fByAttribute.find(AttributeKey(Element.name(), attribute.name()));
+            if (found != fByAttribute.end()) {
+                Erase(found->second, attribute.value(), Element);
+            }
+        }
+    }
+}
+
+void TXMLNodeIndex::IndexText(const pugi::xml_node& Element) {
+    const auto found = fByText.find(Element.name());
+    const char* key = TextKey(Element);
+    if (found != fByText.end() && key) {
+        found->second.emplace(key, Element);
+    }
+}
+
+void TXMLNodeIndex::UnindexText(const pugi::xml_node& Element) {
+    const auto found = fByText.find(Element.name());
+    const char* key = TextKey(Element);
+    if (found != fByText.end() && key) {
+        Erase(found->second, key, Element);
+    }
+}
+
+TXMLNodeIndex::TBuckets& TXMLNodeIndex::TextBuckets(const std::string& Name) {
+    const auto found = fByText.find(Name);
+    if (found != fByText.end()) {
+        return found->second;
+    }
+    TBuckets& buckets = fByText[Name];
+    WalkSubtree(
+        fRoot,
+        [&](const pugi::xml_node& Node) {
+            if (Node.type() != pugi::node_element) {
+                return false;
+            }
+            const char* key = TextKey(Node);
+            if (key && Node.name() == Name) {
+                buckets.emplace(key, Node);
+            }
+            return true;
+        },
+        [](const pugi::xml_node&) {});
+    return buckets;
+}
+
+bool TXMLNodeIndex::SiblingBefore(const pugi::xml_node& A, const pugi::xml_node& B) const {
+    const auto a = fOrder.find(A.internal_object());
+    const auto b = fOrder.find(B.internal_object());
+    if (a != fOrder.end() && b != fOrder.end()) {
+        return a->second < b->second;
+    }
+    for (pugi::xml_node next = A.next_sibling(); next; next = next.next_sibling()) {
+        if (next == B) {
+            return true;
+        }
+    }
+    return false;
+}
