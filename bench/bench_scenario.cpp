@@ -145,7 +145,8 @@ private:
         }
         WriteFileLines(fWorkDir + "/Data/Parametres.ini",
                        {"[general]", "ComptaServerPort=" + std::to_string(fServerPort),
-                        "ClientsServerIP=127.0.0.1", "ClientsServerPort=" + std::to_string(port)});
+                        "ClientsServerIP=127.0.0.1", "ClientsServerPort=" + std::to_string(port),
+                        "PostesAutorises=127.0.0.0/8"});
     }
 
     void StartServer() {
