@@ -29,7 +29,7 @@ std::string AmountFields(const TAgedAmounts& Amounts) {
 } // namespace
 
 const std::array<const char*, AgeColumnCount> AgeColumnTitles = {
-    "non echu", "1 a 30 jours", "31 a 60 jours", "61 a 90 jours", "plus de 90 jours", "date illisible"};
+    "non echu", "1 a 30 j", "31 a 60 j", "61 a 90 j", "plus de 90 j", "date illisible"};
 
 EAgeColumn AgeColumnOf(int Days) {
     if (Days <= 0) {

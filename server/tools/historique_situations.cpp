@@ -6,9 +6,9 @@
 
 #include "kestrune_console.h"
 #include "ledger/ledger_paths.h"
+#include "lformat_unit.h"
 #include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
-#include "lutils_unit.h"
 #include "lxmldbmanager_unit.h"
 
 namespace {
@@ -16,7 +16,32 @@ namespace {
 constexpr int32_t Int32Min = std::numeric_limits<int32_t>::min();
 constexpr int32_t Int32Max = std::numeric_limits<int32_t>::max();
 
+int MonthIndex(const TMonth& Month) {
+    return Month.Year * 12 + Month.Month - 1;
+}
+
 } // namespace
+
+std::optional<TMonth> ReadMonth(const std::string& Text) {
+    // Read as the first day of the month, so that the day/month reader checks the month.
+    const std::optional<TDateTime> date = TryStrToDate("01/" + Text);
+    if (!date || DateToStr(*date) != "01/" + Text) {
+        return std::nullopt;
+    }
+    TMonth month;
+    int day = 0;
+    DecodeDate(*date, month.Year, month.Month, day);
+    return month;
+}
+
+int TMonthRange::Count() const {
+    return std::max(0, MonthIndex(Last) - MonthIndex(First) + 1);
+}
+
+TMonth TMonthRange::At(int Cell) const {
+    const int index = MonthIndex(First) + Cell;
+    return {index / 12, index % 12 + 1};
+}
 
 int32_t WholeEuros(const std::string& Montant) {
     // The tolerant conversion: the ledger holds amounts written with a decimal point too.
@@ -24,11 +49,12 @@ int32_t WholeEuros(const std::string& Montant) {
     return static_cast<int32_t>(std::clamp<double>(rounded, Int32Min, Int32Max));
 }
 
-THistoriqueSituations::THistoriqueSituations(const TXMLDBManager& Store, TToolOutput Output)
-    : fStore(Store), fOutput(std::move(Output)) {}
+THistoriqueSituations::THistoriqueSituations(const TXMLDBManager& Store, TToolOutput Output,
+                                             TMonthRange Range)
+    : fStore(Store), fOutput(std::move(Output)), fRange(Range) {}
 
 void THistoriqueSituations::Run() {
-    DetteTotale.fill(0);
+    fDetteTotale.assign(static_cast<size_t>(fRange.Count()), 0);
     const std::vector<std::string> codes =
         LedgerFields(fStore.Get("clients.client.factures.facture.code", -1));
     fOutput.Console.SetProgressMax(static_cast<int>(codes.size()));
@@ -46,27 +72,26 @@ void THistoriqueSituations::Run() {
             }
         }
     }
-    for (int cell = 0; cell < MonthCount; ++cell) {
-        fOutput.WriteLine(
-            TMessenger::Join(FirstYear + cell / 12, cell % 12 + 1, DetteTotale[static_cast<size_t>(cell)]));
+    for (int cell = 0; cell < fRange.Count(); ++cell) {
+        const TMonth month = fRange.At(cell);
+        fOutput.WriteLine(TMessenger::Join(month.Year, month.Month, fDetteTotale[static_cast<size_t>(cell)]));
     }
 }
 
-std::optional<int> THistoriqueSituations::MonthCell(const std::string& DateText) {
-    int year = 0;
-    int month = 0;
+std::optional<int> THistoriqueSituations::MonthCell(const std::string& DateText) const {
+    TMonth month;
     int day = 0;
     // A text that is no date is reported by the conversion and reads as a day before the table.
-    DecodeDate(SM.MyStrToDate(DateText, "jj/mm/aaaa"), year, month, day);
-    if (!ComprisEntre(year, FirstYear, LastYear) || !ComprisEntre(month, 1, 12)) {
+    DecodeDate(SM.MyStrToDate(DateText, "jj/mm/aaaa"), month.Year, month.Month, day);
+    if (month < fRange.First || fRange.Last < month) {
         return std::nullopt;
     }
-    return (year - FirstYear) * 12 + month - 1;
+    return MonthIndex(month) - MonthIndex(fRange.First);
 }
 
 void THistoriqueSituations::AddFrom(int Cell, int64_t Amount) {
-    for (int cell = Cell; cell < MonthCount; ++cell) {
-        int32_t& value = DetteTotale[static_cast<size_t>(cell)];
+    for (size_t cell = static_cast<size_t>(Cell); cell < fDetteTotale.size(); ++cell) {
+        int32_t& value = fDetteTotale[cell];
         value = static_cast<int32_t>(std::clamp<int64_t>(value + Amount, Int32Min, Int32Max));
     }
 }

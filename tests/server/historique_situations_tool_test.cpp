@@ -84,3 +84,23 @@ TEST_F(HistoriqueSituationsTest, AmountsDatesAndTheEndsOfTheTable) {
         EXPECT_EQ(Run(c.factures), History(c.deltas));
     }
 }
+
+TEST_F(HistoriqueSituationsTest, AnotherRangeOfMonthsCountsFromItsOwnFirstMonth) {
+    LoadLedger({{"0123",
+                 {{"FA10001", "partiel", "15/10/2019", "1000", {{"1", "10/01/2020", "400"}}},
+                  {"FA10002", "due", "01/12/2019", "50"},
+                  {"FA10003", "due", "28/02/2020", "7"}}}});
+    THistoriqueSituations history(*fStore, Output(), {.First = {2019, 11}, .Last = {2020, 2}});
+    history.Run();
+    EXPECT_EQ(fLines, (std::vector<std::string>{"2019 11 0", "2019 12 50", "2020 1 -350", "2020 2 -343"}));
+    EXPECT_EQ(history.DetteTotale(), (std::vector<int32_t>{0, 50, -350, -343}));
+}
+
+TEST(ReadMonthTest, OnlyATwoDigitMonthAndAFourDigitYear) {
+    EXPECT_EQ(ReadMonth("02/2020"), (TMonth{2020, 2}));
+    EXPECT_EQ(ReadMonth("12/1999"), (TMonth{1999, 12}));
+    for (const char* text : {"13/2020", "00/2020", "2/2020", "02/20", "02-2020", "", "02/2020 "}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(ReadMonth(text));
+    }
+}

@@ -14,21 +14,8 @@
 #include "support/captured_messages.h"
 #include "support/fake_udp_component.h"
 #include "support/ledger_builder.h"
+#include "support/offscreen_application.h"
 #include "trace_window.h"
-
-namespace {
-
-// Widgets need an application object; the offscreen platform needs no display.
-QApplication& OffscreenApplication() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "main_window_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
-} // namespace
 
 TEST(MainWindow, ControlsHaveTheirCaptionsAndPlaces) {
     OffscreenApplication();

@@ -1,0 +1,145 @@
+#include "charts.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QDateTimeAxis>
+#include <QFileInfo>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QLineSeries>
+#include <QPainter>
+#include <QStackedBarSeries>
+#include <QSvgGenerator>
+#include <QValueAxis>
+#include <algorithm>
+
+#include "ltrace_unit.h"
+#include "reports/balance_agee.h"
+#include "tools/historique_situations.h"
+#include "ui_text.h"
+
+namespace {
+
+// Beyond this many debtors the bars would only show thin slices: the others share one.
+constexpr size_t NamedDebtors = 8;
+
+std::unique_ptr<QChart> TitledChart(const QString& Title) {
+    auto chart = std::make_unique<QChart>();
+    chart->setTitle(Title);
+    // Drawn at once: a chart written to a file has no time to animate.
+    chart->setAnimationOptions(QChart::NoAnimation);
+    return chart;
+}
+
+QValueAxis* EurosAxis(const QString& Title) {
+    auto* axis = new QValueAxis;
+    axis->setTitleText(Title);
+    axis->setLabelFormat("%.0f");
+    return axis;
+}
+
+} // namespace
+
+std::unique_ptr<QChart> SituationHistoryChart(const THistoriqueSituations& History) {
+    auto chart = TitledChart("Historique des situations");
+    auto* series = new QLineSeries;
+    series->setName("Encours en fin de mois");
+    for (int cell = 0; cell < History.Range().Count(); ++cell) {
+        const TMonth month = History.Range().At(cell);
+        const QDateTime at(QDate(month.Year, month.Month, 1), QTime(0, 0));
+        series->append(static_cast<qreal>(at.toMSecsSinceEpoch()),
+                       History.DetteTotale()[static_cast<size_t>(cell)]);
+    }
+    chart->addSeries(series);
+    auto* months = new QDateTimeAxis;
+    months->setTitleText("Mois");
+    months->setFormat("MM/yyyy");
+    chart->addAxis(months, Qt::AlignBottom);
+    series->attachAxis(months);
+    QValueAxis* euros = EurosAxis("Encours (euros)");
+    chart->addAxis(euros, Qt::AlignLeft);
+    series->attachAxis(euros);
+    euros->applyNiceNumbers();
+    chart->legend()->hide();
+    return chart;
+}
+
+std::unique_ptr<QChart> AgedBalanceChart(const TAgedBalance& Balance) {
+    auto chart = TitledChart(ToQString("Balance agee au " + DateToStr(Balance.AsAt)));
+    auto* series = new QStackedBarSeries;
+    const size_t named = std::min(NamedDebtors, Balance.Clients.size());
+    TAgedAmounts others = Balance.Totals;
+    const auto addSet = [series](const QString& Label, const TAgedAmounts& Amounts) {
+        auto* set = new QBarSet(Label);
+        for (const double amount : Amounts.Columns) {
+            *set << amount;
+        }
+        series->append(set);
+    };
+    for (size_t i = 0; i < named; ++i) {
+        const TAgedClient& client = Balance.Clients[i];
+        addSet(ToQString(client.Code + " " + client.Societe), client.Euros);
+        for (size_t column = 0; column < AgeColumnCount; ++column) {
+            others.Columns[column] -= client.Euros.Columns[column];
+        }
+    }
+    if (named < Balance.Clients.size()) {
+        addSet("Autres clients", others);
+    }
+    chart->addSeries(series);
+    auto* columns = new QBarCategoryAxis;
+    columns->setTitleText("Retard depuis l'echeance");
+    for (const char* title : AgeColumnTitles) {
+        columns->append(title);
+    }
+    chart->addAxis(columns, Qt::AlignBottom);
+    series->attachAxis(columns);
+    QValueAxis* euros = EurosAxis("Reste du (euros)");
+    chart->addAxis(euros, Qt::AlignLeft);
+    series->attachAxis(euros);
+    euros->applyNiceNumbers();
+    chart->legend()->setAlignment(Qt::AlignRight);
+    return chart;
+}
+
+bool WriteChart(QChart& Chart, const std::string& FileName, QSize Size) {
+    const QString name = ToQString(FileName);
+    const QString extension = QFileInfo(name).suffix().toLower();
+    if (extension != "png" && extension != "svg") {
+        M.Error("Graphique : extension inconnue (png ou svg) :", FileName);
+        return false;
+    }
+    // The chart is lent to a scene to be drawn, and taken back before the scene goes.
+    QGraphicsScene scene;
+    scene.addItem(&Chart);
+    Chart.resize(Size);
+    const QRectF area(QPointF(0, 0), Size);
+    bool written = false;
+    if (extension == "svg") {
+        QSvgGenerator svg;
+        svg.setFileName(name);
+        svg.setSize(Size);
+        svg.setViewBox(area);
+        svg.setTitle(Chart.title());
+        QPainter painter;
+        written = painter.begin(&svg);
+        if (written) {
+            scene.render(&painter, area, area);
+            written = painter.end();
+        }
+    } else {
+        QImage image(Size, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        scene.render(&painter, area, area);
+        painter.end();
+        written = image.save(name, "PNG");
+    }
+    scene.removeItem(&Chart);
+    if (!written) {
+        M.Error("Graphique : ecriture impossible de", FileName);
+    }
+    return written;
+}

@@ -1,0 +1,71 @@
+#include "charts.h"
+
+#include <QChart>
+#include <QImage>
+
+#include "reports/balance_agee.h"
+#include "server/tool_fixture.h"
+#include "support/offscreen_application.h"
+#include "support/scoped_work_dir.h"
+#include "tools/historique_situations.h"
+
+namespace {
+
+class ChartsTest : public TToolFixture {
+protected:
+    void SetUp() override {
+        OffscreenApplication();
+        TToolFixture::SetUp();
+    }
+
+    // Writes the chart as PNG and as SVG at the files' size; the SVG's text.
+    std::string WriteBoth(QChart& Chart) {
+        EXPECT_TRUE(WriteChart(Chart, "chart.png"));
+        EXPECT_EQ(QImage("chart.png").size(), ChartFileSize);
+        EXPECT_TRUE(WriteChart(Chart, "chart.svg"));
+        const std::string svg = ReadWholeFile("chart.svg");
+        EXPECT_NE(svg.find("viewBox=\"0 0 1000 600\""), std::string::npos) << svg.substr(0, 300);
+        return svg;
+    }
+
+    TScopedWorkDir fDir;
+};
+
+TAgedBalance TwoDebtors() {
+    TAgedBalance balance;
+    balance.AsAt = EncodeDate(2021, 6, 1);
+    balance.Clients = {{"0101", "CENTRE", true, {{0, 500, 0, 1250.4, 0, 0}}},
+                       {"0102", "GARE", false, {{100, 0, 0, 0, 3200, 20}}}};
+    balance.Totals = balance.Clients[0].Euros;
+    balance.Totals += balance.Clients[1].Euros;
+    return balance;
+}
+
+} // namespace
+
+TEST_F(ChartsTest, TheSituationHistoryIsWrittenAsPngAndSvg) {
+    LoadLedger({{"0123", {{"FA10001", "partiel", "15/03/2016", "1000", {{"1", "10/05/2017", "400"}}}}}});
+    THistoriqueSituations history(*fStore, Output());
+    history.Run();
+    const std::unique_ptr<QChart> chart = SituationHistoryChart(history);
+    const std::string svg = WriteBoth(*chart);
+    for (const char* text : {"Historique des situations", "Mois", "Encours (euros)", "03/2016"}) {
+        EXPECT_NE(svg.find(text), std::string::npos) << text;
+    }
+}
+
+TEST_F(ChartsTest, TheAgedBalanceIsWrittenAsPngAndSvg) {
+    const std::unique_ptr<QChart> chart = AgedBalanceChart(TwoDebtors());
+    const std::string svg = WriteBoth(*chart);
+    for (const char* text : {"Balance agee au 01/06/2021", "Retard depuis l'echeance", "Reste du (euros)",
+                             "plus de 90 j", "date illisible", "0101 CENTRE"}) {
+        EXPECT_NE(svg.find(text), std::string::npos) << text;
+    }
+}
+
+TEST_F(ChartsTest, AnotherExtensionWritesNothing) {
+    const std::unique_ptr<QChart> chart = AgedBalanceChart(TwoDebtors());
+    EXPECT_FALSE(WriteChart(*chart, "chart.jpg"));
+    EXPECT_FALSE(std::filesystem::exists("chart.jpg"));
+    EXPECT_EQ(fMessages.Errors().size(), 1u);
+}
