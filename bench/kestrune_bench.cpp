@@ -1,6 +1,7 @@
 // kestrune_bench: generates the ledger and the client base of one size, starts the real server and
 // clients server on them and prints what a workstation sees: start, first grid, round trips, a
-// payment with its save, four workstations at once, and the server's peak memory.
+// payment with its save, four workstations at once, and the server's peak memory. At S, the same
+// figures for the server built on the reference walker, side by side.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -57,7 +58,15 @@ int main(int argc, char** argv) {
                   << "; seed " << BenchSeed << "; generated in "
                   << FormatNumber(Ms(TBenchClock::now() - started)) << " ms\n\n"
                   << std::flush;
-        PrintFigures(std::cout, Run({KESTRUNE_SERVER_PATH, KESTRUNE_CLIENTS_SERVER_PATH}, data));
+        const TFigures figures = Run({KESTRUNE_SERVER_PATH, KESTRUNE_CLIENTS_SERVER_PATH}, data);
+        // The plain walker would take hours on the larger ledgers; S shows the ratio.
+        if (size->Name == "S") {
+            const TFigures reference =
+                Run({KESTRUNE_REFERENCE_SERVER_PATH, KESTRUNE_CLIENTS_SERVER_PATH}, data);
+            PrintFiguresSideBySide(std::cout, figures, reference, "indexed store", "reference walker");
+        } else {
+            PrintFigures(std::cout, figures);
+        }
     } catch (const std::exception& error) {
         std::cerr << "kestrune_bench: " << error.what() << "\n";
         return 1;

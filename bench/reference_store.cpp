@@ -1,0 +1,71 @@
+// The store's interface answered by the plain walker the tests keep as the reference: linked into the
+// reference server only, so that the benchmark can set the indexed store beside it on the same
+// requests. The file is handled as the store handles it (read at the start, written whole by Save
+// once something changed), but every lookup walks the whole tree. The class's layout is the indexed
+// store's, with no room for a walker, so each store's walker is kept beside it, by address.
+#include <map>
+#include <memory>
+
+#include "latomic_file.h"
+#include "ltrace_unit.h"
+#include "lxmldbmanager_unit.h"
+#include "support/reference_path_walker.h"
+
+namespace {
+
+std::map<const TXMLDBManager*, std::unique_ptr<TReferencePathWalker>>& Walkers() {
+    static std::map<const TXMLDBManager*, std::unique_ptr<TReferencePathWalker>> walkers;
+    return walkers;
+}
+
+TReferencePathWalker& WalkerOf(const TXMLDBManager* Store) {
+    return *Walkers().at(Store);
+}
+
+} // namespace
+
+TXMLDBManager::TXMLDBManager(const std::string& DBFileName, TOpenMode Mode)
+    : fDBFileName(DBFileName), fMode(Mode) {
+    try {
+        Walkers()[this] = std::make_unique<TReferencePathWalker>(fDBFileName);
+    } catch (const std::runtime_error& error) {
+        throw EXMLDBReadError(std::string("TXMLDBManager.Create: ") + error.what());
+    }
+}
+
+TXMLDBManager::~TXMLDBManager() {
+    Save();
+    Walkers().erase(this);
+}
+
+std::string TXMLDBManager::Get(const std::string& APath, int NbrePAttendu) const {
+    return WalkerOf(this).Get(APath, NbrePAttendu);
+}
+
+// The walker does not say whether a change changed anything; any change is taken for one, which
+// costs the reference a save only after a request that rewrote a value with itself.
+std::string TXMLDBManager::Put(const std::string& APath) {
+    fChanged = true;
+    return WalkerOf(this).Put(APath);
+}
+
+std::string TXMLDBManager::Delete(const std::string& APath) {
+    fChanged = true;
+    return WalkerOf(this).Delete(APath);
+}
+
+bool TXMLDBManager::Save() {
+    if (fMode == TOpenMode::ReadOnly) {
+        return false;
+    }
+    if (!fChanged) {
+        return true;
+    }
+    std::string cause;
+    if (WriteFileAtomically(fDBFileName, WalkerOf(this).Text(), cause)) {
+        fChanged = false;
+        return true;
+    }
+    M.Error("TXMLDBManager.Save:", fDBFileName, "non enregistre :", cause);
+    return false;
+}
