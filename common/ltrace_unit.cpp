@@ -51,9 +51,18 @@ void TMessenger::SetNotifier(TNotifier Notifier) {
     fNotifier = std::move(Notifier);
 }
 
+void TMessenger::SetEcho(std::function<void(const std::string& Line)> Echo) {
+    fEcho = std::move(Echo);
+}
+
 void TMessenger::Append(std::initializer_list<std::string> Lines) {
     if (!Trace_Form) {
         return;
+    }
+    if (fEcho) {
+        for (const std::string& line : Lines) {
+            fEcho(line);
+        }
     }
     Trace_Form->Trace_Memo.insert(Trace_Form->Trace_Memo.end(), Lines);
     LimitTMemoSize(Trace_Form->Trace_Memo, TTrace_Form::MaxMemoLines);

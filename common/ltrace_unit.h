@@ -70,6 +70,9 @@ public:
     // Where Error and Show report to. Headless the default writes to standard error; the operator
     // window sets one that opens a box without holding the caller.
     void SetNotifier(TNotifier Notifier);
+    // Every line added to the trace memo is also handed to Echo, as it comes: without a window, a
+    // tool shows its trace on standard error. An empty echo removes it.
+    void SetEcho(std::function<void(const std::string& Line)> Echo);
 
     // The first value's text, then each further non-empty text preceded by one space.
     template <typename... V>
@@ -105,6 +108,7 @@ private:
     void FlushSave();
 
     TNotifier fNotifier;
+    std::function<void(const std::string& Line)> fEcho;
     bool fDeferSaves = false;
     bool fSavePending = false;
 };

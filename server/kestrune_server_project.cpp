@@ -1,4 +1,5 @@
-// The program entry: the server with its operator window, or headless with --headless.
+// The program entry: the server with its operator window, headless with --headless, or one operator
+// tool with --tool NAME.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -6,12 +7,15 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <unistd.h>
+#include <vector>
 
 #include "kestrune_server_unit.h"
 #include "ltermination_signals.h"
 #include "ltrace_unit.h"
 #include "main_window.h"
 #include "notice_box.h"
+#include "tools/tool_command.h"
 #include "trace_window.h"
 #include "ui_text.h"
 
@@ -122,8 +126,17 @@ int RunWithWindows(int argc, char** argv) {
     return code;
 }
 
+int RunTool(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    return RunToolCommand(std::vector<std::string>(argv + 1, argv + argc),
+                          {.Out = std::cout, .Err = std::cerr, .ShowProgress = isatty(STDERR_FILENO) == 1});
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (HasOption(argc, argv, "--tool")) {
+        return RunTool(argc, argv);
+    }
     return HasOption(argc, argv, "--headless") ? RunHeadless(argc, argv) : RunWithWindows(argc, argv);
 }

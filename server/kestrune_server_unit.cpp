@@ -17,12 +17,6 @@
 #include "tools/purge_sans_code.h"
 #include "tools/verif_bases.h"
 
-namespace {
-
-const char* const SettingsSection = "general";
-
-} // namespace
-
 TKestrune_Form::TKestrune_Form(TUdpFactory MakeUdp) : fMakeUdp(std::move(MakeUdp)) {
     if (!fMakeUdp) {
         fMakeUdp = [] { return std::make_unique<TQtUdpComponent>(); };

@@ -40,6 +40,7 @@ public:
     static constexpr const char* LedgerHeldMessage =
         "./Data/Paiements.xml est deja utilise par un autre serveur lance dans ce dossier";
     static constexpr const char* SettingsFileName = "./Data/Parametres.ini";
+    static constexpr const char* SettingsSection = "general";
     static constexpr int SaveInterval = 60000;
 
     // MakeUdp gives the two sockets; the default is a real UDP socket.

@@ -1,0 +1,195 @@
+#include <QStringList>
+#include <sstream>
+
+#include "e2e/server_e2e_fixture.h"
+#include "support/ledger_builder.h"
+
+namespace {
+
+// Client 0001 owes the rest of FA10001 (1250.40 less 500); FA24001 has lost its code element.
+std::string Ledger() {
+    std::string xml = LedgerXml({{"0001",
+                                  {{"FA10001",
+                                    "partiel",
+                                    "05/03/2019",
+                                    "1250.40",
+                                    {{"1", "20/04/2019", "500"}},
+                                    "PHARMACIE DU CENTRE"},
+                                   {"FA24001", "due", "10/01/2019", "90", {}, "PHARMACIE DU CENTRE"}}}});
+    const std::string lost = "          <code>FA24001</code>\n";
+    return xml.erase(xml.find(lost), lost.size());
+}
+
+const std::string ClientFile = "Code;Societe;Adresse;Ville;Pays;Telephone1;Telephone2;Email\n"
+                               "0001;PHARMACIE DU CENTRE;BP 1205 AKWA;DOUALA;CAMEROUN;+237 1;+237 2;\n";
+
+struct TToolRun {
+    std::optional<int> ExitCode;
+    std::string Out;
+    std::string Err;
+};
+
+std::vector<std::string> Lines(const std::string& Text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(Text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The headings of the consistency check, with the lines found under some of them.
+std::vector<std::string>
+CheckOutput(const std::vector<std::pair<std::string, std::vector<std::string>>>& Sections) {
+    std::vector<std::string> lines = {"ANALYSE BASE PAIEMENTS.XML"};
+    for (const auto& [title, findings] : Sections) {
+        if (title != "Analyse physique du fichier") {
+            lines.push_back(std::string(37, '-'));
+        }
+        lines.push_back(title);
+        if (title != "Analyse physique du fichier") {
+            lines.push_back(std::string(37, '-'));
+        }
+        lines.insert(lines.end(), findings.begin(), findings.end());
+    }
+    return lines;
+}
+
+class ToolsE2ETest : public TServerE2EFixture {
+protected:
+    // The server's working folder without any program running in it; the clients server of the
+    // settings is a port where nothing answers.
+    void PrepareFolder(const std::string& LedgerText = Ledger()) {
+        std::filesystem::copy(std::filesystem::path(KESTRUNE_SOURCE_DIR) / "Data", "Data");
+        WriteWholeFile("Data/Paiements.xml", LedgerText);
+        WriteSettings(FreeUdpPort(), FreeUdpPort());
+    }
+
+    TToolRun RunTool(const QStringList& Args, int DeadlineMs = ProgramDeadlineMs) {
+        QProcess tool;
+        tool.setWorkingDirectory(QString::fromStdString(fDir.Path().string()));
+        tool.start(KESTRUNE_SERVER_PATH, Args);
+        TToolRun run;
+        if (tool.waitForFinished(DeadlineMs) && tool.exitStatus() == QProcess::NormalExit) {
+            run.ExitCode = tool.exitCode();
+        } else {
+            tool.kill();
+            tool.waitForFinished();
+        }
+        run.Out = Text(tool.readAllStandardOutput());
+        run.Err = Text(tool.readAllStandardError());
+        return run;
+    }
+};
+
+} // namespace
+
+TEST_F(ToolsE2ETest, TheReadingToolsPrintExactlyTheirLines) {
+    PrepareFolder();
+    const TToolRun check = RunTool({"--tool", "verif-bases"});
+    EXPECT_EQ(check.ExitCode, 0) << check.Err;
+    EXPECT_EQ(Lines(check.Out),
+              CheckOutput({{"Analyse physique du fichier",
+                            {"Pas de Champ code ligne 21         <facture code=\"FA24001\">"}},
+                           {"Verification de la consistance des tag clients", {}},
+                           {"Existence d'au moins une facture suivie", {}},
+                           {"chaque facture doit avoir un tag et un champ code", {}},
+                           {"Format du numero de facture", {}},
+                           {"Existence et valeur du status comptable", {}},
+                           {"Existence et valeur des dates", {}},
+                           {"Doubles espaces", {}},
+                           {"Trailing Spaces", {}},
+                           {"Caracteres hors norme", {}},
+                           {"montants ttc", {"Mauvais format de montant : 1250.40"}},
+                           {"consistence tag/code des paiements", {}},
+                           {"Dates des paiements", {}},
+                           {"Montants des paiements", {}},
+                           {"Consistence Total des paiements - montant facture", {}},
+                           {"Consistence nb champs Factures et nombre code facture",
+                            {"Possibilité de Presence de factures orphelines pour client 0001"}}}));
+
+    const TToolRun history = RunTool({"--tool", "historique-situations"});
+    EXPECT_EQ(history.ExitCode, 0) << history.Err;
+    std::vector<std::string> expected;
+    for (int year = 2015; year <= 2019; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            // 1250 from March 2019 and 500 paid in April 2019; FA24001, without its code, is not seen.
+            const int total = (year == 2019) * ((month >= 3) * 1250 - (month >= 4) * 500);
+            expected.push_back(std::to_string(year) + " " + std::to_string(month) + " " +
+                               std::to_string(total));
+        }
+    }
+    EXPECT_EQ(Lines(history.Out), expected);
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), Ledger()); // read, never written
+}
+
+TEST_F(ToolsE2ETest, ThePurgeDeletesAndSavesWhenNoServerHoldsTheLedger) {
+    PrepareFolder();
+    const TToolRun purge = RunTool({"--tool", "purge-sans-code"});
+    EXPECT_EQ(purge.ExitCode, 0) << purge.Err;
+    EXPECT_EQ(Lines(purge.Out),
+              (std::vector<std::string>{std::string(23, '-'), "Suppression des factures sans code",
+                                        std::string(23, '-'), std::string(23, '-'),
+                                        "Suppression des clients sans code", std::string(23, '-')}));
+    const std::string saved = ReadWholeFile("Data/Paiements.xml");
+    EXPECT_EQ(saved.find("FA24001"), std::string::npos);
+    EXPECT_NE(saved.find("<code>FA10001</code>"), std::string::npos);
+}
+
+TEST_F(ToolsE2ETest, BesideARunningServerThePurgeAndASecondServerAreRefusedAndTheDebtsAreRead) {
+    StartPrograms(Ledger(), ClientFile);
+    const std::string before = ReadWholeFile("Data/Paiements.xml");
+
+    const TToolRun purge = RunTool({"--tool", "purge-sans-code"});
+    EXPECT_EQ(purge.ExitCode, 1);
+    EXPECT_EQ(purge.Out, "");
+    EXPECT_NE(purge.Err.find("deja utilise par un autre serveur"), std::string::npos) << purge.Err;
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), before);
+
+    QProcess second;
+    Start(second, KESTRUNE_SERVER_PATH, {"--headless"});
+    EXPECT_EQ(ExitCodeOf(second), 1);
+    EXPECT_NE(Text(second.readAllStandardError()).find("deja utilise par un autre serveur"),
+              std::string::npos);
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), before);
+
+    // The debts are read from the ledger beside the server, with the base from the clients server.
+    const TToolRun debts = RunTool({"--tool", "dettes-anciennete"});
+    EXPECT_EQ(debts.ExitCode, 0) << debts.Err;
+    EXPECT_EQ(Lines(debts.Out), (std::vector<std::string>{"0001 FA10001 05/03/2019 750,4"}));
+    EXPECT_TRUE(AnswersProbe(fComptaPort));
+    StopServerAndExpectCleanExit();
+}
+
+TEST_F(ToolsE2ETest, WithoutItsClientBaseTheDebtsByAgeGiveUpAfterThirtySeconds) {
+    PrepareFolder();
+    const TToolRun debts = RunTool({"--tool", "dettes-anciennete"}, 2 * ProgramDeadlineMs);
+    EXPECT_EQ(debts.ExitCode, 1);
+    EXPECT_EQ(debts.Out, "");
+    EXPECT_NE(debts.Err.find("base clients non recue du serveur clients 127.0.0.1:"), std::string::npos)
+        << debts.Err;
+    EXPECT_NE(ReadWholeFile("trace.txt").find("base clients non recue"), std::string::npos);
+}
+
+TEST_F(ToolsE2ETest, WrongUsesAndAnUnreadableLedger) {
+    PrepareFolder("<ledger><clients>");
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char* err;
+    } cases[] = {
+        {{"--tool"}, 2, "usage : kestrune_server --tool NOM"},
+        {{"--tool", "verif"}, 2, "outil inconnu : verif\nusage : kestrune_server --tool NOM"},
+        {{"--tool", "verif-bases", "encore"}, 2, "usage : kestrune_server --tool NOM"},
+        {{"--tool", "verif-bases"}, 1, "TXMLDBManager.Create: ./Data/Paiements.xml"},
+        {{"--tool", "purge-sans-code"}, 1, "TXMLDBManager.Create: ./Data/Paiements.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const TToolRun run = RunTool(c.args);
+        EXPECT_EQ(run.ExitCode, c.exitCode);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find(c.err), std::string::npos) << run.Err;
+    }
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), "<ledger><clients>");
+}
