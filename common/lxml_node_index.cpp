@@ -28,9 +28,10 @@ bool HoldsText(const pugi::xml_node& Element) {
     return std::any_of(Element.begin(), Element.end(), IsTextNode);
 }
 
+// Elements of one value lie together; a value many share (an index "1", a status "due") may gather
+// thousands, so a walk among them stops as soon as it is done.
 void Erase(TXMLNodeIndex::TBuckets& Buckets, const char* Value, const pugi::xml_node& Element) {
-    auto [first, last] = Buckets.equal_range(Value);
-    for (auto it = first; it != last; ++it) {
+    for (auto it = Buckets.find(Value); it != Buckets.end() && it->first == Value; ++it) {
         if (it->second == Element) {
             Buckets.erase(it);
             return;
@@ -38,12 +39,10 @@ void Erase(TXMLNodeIndex::TBuckets& Buckets, const char* Value, const pugi::xml_
     }
 }
 
-std::vector<pugi::xml_node> Collect(const TXMLNodeIndex::TBuckets* Buckets, const std::string& Value,
-                                    size_t Limit) {
+std::vector<pugi::xml_node> Collect(const TXMLNodeIndex::TBuckets* Buckets, const std::string& Value) {
     std::vector<pugi::xml_node> nodes;
     if (Buckets) {
-        auto [first, last] = Buckets->equal_range(Value);
-        for (auto it = first; it != last && nodes.size() < Limit; ++it) {
+        for (auto it = Buckets->find(Value); it != Buckets->end() && it->first == Value; ++it) {
             nodes.push_back(it->second);
         }
     }
@@ -53,8 +52,8 @@ std::vector<pugi::xml_node> Collect(const TXMLNodeIndex::TBuckets* Buckets, cons
 size_t Count(const TXMLNodeIndex::TBuckets* Buckets, const std::string& Value, size_t Limit) {
     size_t count = 0;
     if (Buckets) {
-        auto [first, last] = Buckets->equal_range(Value);
-        for (auto it = first; it != last && count < Limit; ++it) {
+        for (auto it = Buckets->find(Value); it != Buckets->end() && it->first == Value && count < Limit;
+             ++it) {
             ++count;
         }
     }
@@ -89,14 +88,13 @@ void TXMLNodeIndex::Build(const pugi::xml_node& Root) {
 }
 
 std::vector<pugi::xml_node> TXMLNodeIndex::ByAttribute(const std::string& Name, const std::string& Attribute,
-                                                       const std::string& Value, size_t Limit) const {
+                                                       const std::string& Value) const {
     const auto found = fByAttribute.find(AttributeKey(Name.c_str(), Attribute.c_str()));
-    return Collect(found == fByAttribute.end() ? nullptr : &found->second, Value, Limit);
+    return Collect(found == fByAttribute.end() ? nullptr : &found->second, Value);
 }
 
-std::vector<pugi::xml_node> TXMLNodeIndex::ByText(const std::string& Name, const std::string& Value,
-                                                  size_t Limit) {
-    return Collect(&TextBuckets(Name), Value, Limit);
+std::vector<pugi::xml_node> TXMLNodeIndex::ByText(const std::string& Name, const std::string& Value) {
+    return Collect(&TextBuckets(Name), Value);
 }
 
 size_t TXMLNodeIndex::CountByAttribute(const std::string& Name, const std::string& Attribute,

@@ -33,9 +33,9 @@ public:
 
     // The elements called Name whose attribute Attribute may be Value; the caller checks each.
     std::vector<pugi::xml_node> ByAttribute(const std::string& Name, const std::string& Attribute,
-                                            const std::string& Value, size_t Limit) const;
+                                            const std::string& Value) const;
     // The elements called Name whose only node's value may be Value; the caller checks each.
-    std::vector<pugi::xml_node> ByText(const std::string& Name, const std::string& Value, size_t Limit);
+    std::vector<pugi::xml_node> ByText(const std::string& Name, const std::string& Value);
     // How many elements the same lookups give, counted up to Limit.
     size_t CountByAttribute(const std::string& Name, const std::string& Attribute, const std::string& Value,
                             size_t Limit) const;

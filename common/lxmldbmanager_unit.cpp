@@ -265,9 +265,9 @@ size_t TXMLDBManager::CountSelected(const TPathStep& Step, TPatternStatus Status
 }
 
 std::vector<pugi::xml_node> TXMLDBManager::Selected(const TPathStep& Step, TPatternStatus Status) const {
-    return Status == psFieldValue ? fIndex.ByText(Step.SearchedField, Step.SearchedValue, Unlimited)
-                                  : fIndex.ByAttribute(Step.SearchedField, Step.SearchedAttribute,
-                                                       Step.SearchedValue, Unlimited);
+    return Status == psFieldValue
+               ? fIndex.ByText(Step.SearchedField, Step.SearchedValue)
+               : fIndex.ByAttribute(Step.SearchedField, Step.SearchedAttribute, Step.SearchedValue);
 }
 
 // The children of FromNode that a Put's attribute step goes into, in document order. An empty value
