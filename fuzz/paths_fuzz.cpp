@@ -1,5 +1,6 @@
 // The path store over a small ledger. Each input line is one operation: "G<path>" Get, "P<path>" Put,
 // "D<path>" Delete, "S" Save. What the store promises and is checked here:
+// - every Get and Put answers as the plain path walker does, and the saved file is the walker's text;
 // - a Put the file could not carry changes nothing;
 // - the saved file is well-formed for a strict XML reader (see NamesBeyondStrictReaders);
 // - the saved file opens again (see the end), answers every Get of the input as the store did
@@ -11,6 +12,7 @@
 #include "lxml_text.h"
 #include "lxmldbmanager_unit.h"
 #include "support/ledger_builder.h"
+#include "support/reference_path_walker.h"
 #include "support/scoped_work_dir.h"
 
 namespace {
@@ -70,6 +72,13 @@ TXMLDBManager Reopened(const std::string& FileName) {
     }
 }
 
+void CheckSameAnswer(const std::string& Operation, const std::string& Path, const std::string& Store,
+                     const std::string& Walker) {
+    if (Store != Walker) {
+        FuzzFailure(Operation + " " + Path + " answers [" + Store + "], the plain walker [" + Walker + "]");
+    }
+}
+
 // Saves and answers what the file then holds.
 std::string SavedText(TXMLDBManager& Store, const std::string& FileName) {
     if (!Store.Save()) {
@@ -90,20 +99,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     bool strict = true;
     {
         TXMLDBManager store(fileName);
+        TReferencePathWalker walker(fileName);
         for (const std::string& line : InputLines(Data, Size)) {
             const std::string path = line.empty() ? "" : line.substr(1);
             switch (line.empty() ? ' ' : line[0]) {
             case 'G':
                 gets.push_back(path);
-                store.Get(path, 1);
+                CheckSameAnswer("Get", path, store.Get(path, 1), walker.Get(path, 1));
                 break;
             case 'P':
                 strict = strict && !NamesBeyondStrictReaders(path);
                 if (IsXMLText(path)) {
-                    store.Put(path);
+                    CheckSameAnswer("Put", path, store.Put(path), walker.Put(path));
                 } else {
                     const std::string unchanged = SavedText(store, fileName);
-                    store.Put(path);
+                    CheckSameAnswer("Put", path, store.Put(path), walker.Put(path));
                     if (SavedText(store, fileName) != unchanged) {
                         FuzzFailure("a refused Put changed the ledger");
                     }
@@ -111,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                 break;
             case 'D':
                 store.Delete(path);
+                walker.Delete(path);
                 break;
             case 'S':
                 store.Save();
@@ -121,6 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         }
         before = GetAll(store, gets);
         saved = SavedText(store, fileName);
+        if (saved != walker.Text()) {
+            FuzzFailure("the saved ledger differs from the plain walker's text");
+        }
     }
     if (const std::string error = strict ? StrictXMLError(saved) : ""; !error.empty()) {
         FuzzFailure("the saved ledger is not well-formed: " + error);
