@@ -109,8 +109,14 @@ void TKestrune_Form::Button3Click() {
     TVerifBases(fParts->PaiementsXMLDBMgr, LedgerFileName, MemoOutput()).Run();
 }
 
-void TKestrune_Form::Button4Click() {
-    THistoriqueSituations(fParts->PaiementsXMLDBMgr, TraceOutput()).Run();
+THistoriqueSituations TKestrune_Form::Button4Click() {
+    THistoriqueSituations history(fParts->PaiementsXMLDBMgr, TraceOutput());
+    history.Run();
+    return history;
+}
+
+TAgedBalance TKestrune_Form::BalanceAgeeClick() {
+    return fParts->BalanceAgee.Build(Now());
 }
 
 void TKestrune_Form::Button5Click() {

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "kestrune_console.h"
+#include "reports/balance_agee.h"
+#include "tools/historique_situations.h"
 #include "tools/tool_output.h"
 
 class TClientCommunicator;
@@ -62,9 +64,12 @@ public:
     void Button1Click();
     void Button2Click();
     void Button3Click();
-    void Button4Click();
+    // Also gives the history, for its chart.
+    THistoriqueSituations Button4Click();
     void Button5Click();
     void Button6Click();
+    // The aged receivables as at now, for the window's table and chart.
+    TAgedBalance BalanceAgeeClick();
 
     std::string onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
                                   const std::string& TheSourceIP);

@@ -59,6 +59,10 @@ TAgedAmounts& TAgedAmounts::operator+=(const TAgedAmounts& Other) {
     return *this;
 }
 
+std::string BalanceAgeeTitle(const TAgedBalance& Balance) {
+    return "Balance agee au " + DateToStr(Balance.AsAt);
+}
+
 std::optional<TDateTime> AsAtDate(const std::string& Text) {
     const std::optional<TDateTime> date = TryStrToDate(Text);
     // The reader also takes one-digit days and short years, which would give a day of another century.

@@ -71,6 +71,9 @@ private:
     const TClientBase& fClients;
 };
 
+// "Balance agee au dd/mm/yyyy": the heading of the balance's table and chart.
+std::string BalanceAgeeTitle(const TAgedBalance& Balance);
+
 // The day of a balance written exactly jj/mm/aaaa; nothing for any other text.
 std::optional<TDateTime> AsAtDate(const std::string& Text);
 

@@ -66,7 +66,7 @@ std::unique_ptr<QChart> SituationHistoryChart(const THistoriqueSituations& Histo
 }
 
 std::unique_ptr<QChart> AgedBalanceChart(const TAgedBalance& Balance) {
-    auto chart = TitledChart(ToQString("Balance agee au " + DateToStr(Balance.AsAt)));
+    auto chart = TitledChart(ToQString(BalanceAgeeTitle(Balance)));
     auto* series = new QStackedBarSeries;
     const size_t named = std::min(NamedDebtors, Balance.Clients.size());
     TAgedAmounts others = Balance.Totals;

@@ -8,8 +8,10 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "charts.h"
 #include "kestrune_server_unit.h"
 #include "report_preview.h"
+#include "reports/balance_agee_table.h"
 #include "ui_text.h"
 
 namespace {
@@ -40,9 +42,19 @@ TMainWindowActions FormActions(TKestrune_Form& Form, std::function<void()> FormC
     return {.Button1Click = [&Form] { Form.Button1Click(); },
             .Button2Click = [&Form] { Form.Button2Click(); },
             .Button3Click = [&Form] { Form.Button3Click(); },
-            .Button4Click = [&Form] { Form.Button4Click(); },
+            .Button4Click =
+                [&Form] {
+                    return TChartWindowContent{
+                        "Historique des situations", {}, SituationHistoryChart(Form.Button4Click())};
+                },
             .Button5Click = [&Form] { Form.Button5Click(); },
             .Button6Click = [&Form] { Form.Button6Click(); },
+            .BalanceAgeeClick =
+                [&Form] {
+                    const TAgedBalance balance = Form.BalanceAgeeClick();
+                    return TChartWindowContent{ToQString(BalanceAgeeTitle(balance)),
+                                               BalanceAgeeTable(balance), AgedBalanceChart(balance)};
+                },
             .FormClose = std::move(FormClose)};
 }
 
@@ -58,7 +70,7 @@ TMainWindow::TMainWindow(TKestruneConsole& Console, TMainWindowActions Actions)
     fProgressBar3->setGeometry(4, 222, 616, 8);
     fProgressBar3->setTextVisible(false);
 
-    AddButton("Button4", "Historique Situations", {7, 237, 135, 23}, fActions.Button4Click);
+    AddChartButton("Button4", "Historique Situations", {7, 237, 135, 23}, fActions.Button4Click);
     AddButton("Button3", "Verif Bases XML", {163, 237, 134, 23}, fActions.Button3Click);
     AddButton("Button6", "clear", {312, 237, 70, 23}, fActions.Button6Click);
     fLabel1 = new QLabel(this);
@@ -70,6 +82,7 @@ TMainWindow::TMainWindow(TKestruneConsole& Console, TMainWindowActions Actions)
     AddButton("Button1", "Suppr Clients et Fact sans code", {171, 267, 267, 23}, fActions.Button1Click)
         ->setEnabled(false);
     AddButton("Button5", "Button5", {460, 267, 70, 23}, fActions.Button5Click);
+    AddChartButton("BalanceAgee", "Balance agee", {538, 267, 86, 23}, fActions.BalanceAgeeClick);
     fRichMemo1 = new TReportPreview(this);
     fRichMemo1->setObjectName("RichMemo1");
     fRichMemo1->setGeometry(4, 297, 616, 197);
@@ -79,6 +92,15 @@ TMainWindow::TMainWindow(TKestruneConsole& Console, TMainWindowActions Actions)
 
     fConsole.OnChange = [this] { fDeferredRefresh.Request(); };
     Refresh();
+}
+
+void TMainWindow::AddChartButton(const char* Name, const char* Caption, QRect Place,
+                                 const std::function<TChartWindowContent()>& Open) {
+    AddButton(Name, Caption, Place, [this, Open] {
+        if (Open) {
+            (new TChartWindow(Open(), this))->show();
+        }
+    });
 }
 
 TMainWindow::~TMainWindow() {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "chart_window.h"
 #include "kestrune_console.h"
 
 class QLabel;
@@ -16,9 +17,12 @@ struct TMainWindowActions {
     std::function<void()> Button1Click = nullptr;
     std::function<void()> Button2Click = nullptr;
     std::function<void()> Button3Click = nullptr;
-    std::function<void()> Button4Click = nullptr;
+    // Runs the situation history and gives its chart.
+    std::function<TChartWindowContent()> Button4Click = nullptr;
     std::function<void()> Button5Click = nullptr;
     std::function<void()> Button6Click = nullptr;
+    // The aged receivables' table and chart.
+    std::function<TChartWindowContent()> BalanceAgeeClick = nullptr;
     std::function<void()> FormClose = nullptr;
 };
 
@@ -41,6 +45,9 @@ protected:
 private:
     QPushButton* AddButton(const char* Name, const char* Caption, QRect Place,
                            const std::function<void()>& Click);
+    // A button that opens, as a window of its own, what its action gives.
+    void AddChartButton(const char* Name, const char* Caption, QRect Place,
+                        const std::function<TChartWindowContent()>& Open);
     TKestruneConsole& fConsole;
     TMainWindowActions fActions;
     TDeferredRefresh fDeferredRefresh{this, [this] { Refresh(); }};

@@ -1,15 +1,19 @@
 #include "main_window.h"
 
 #include <QApplication>
+#include <QChartView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include "chart_window.h"
 #include "kestrune_server_unit.h"
+#include "lformat_unit.h"
 #include "notice_box.h"
 #include "support/captured_messages.h"
 #include "support/fake_udp_component.h"
@@ -39,6 +43,7 @@ TEST(MainWindow, ControlsHaveTheirCaptionsAndPlaces) {
         {"Button2", "Dettes par Anciennete", {7, 267, 148, 23}, true},
         {"Button1", "Suppr Clients et Fact sans code", {171, 267, 267, 23}, false},
         {"Button5", "Button5", {460, 267, 70, 23}, true},
+        {"BalanceAgee", "Balance agee", {538, 267, 86, 23}, true},
     };
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.name);
@@ -111,6 +116,39 @@ TEST(MainWindow, TheToolButtonsRunTheToolsOnTheServersLedger) {
     window.findChild<QPushButton*>("Button4")->click();
     ASSERT_EQ(messages.Lines().size(), 60u);
     EXPECT_EQ(messages.Lines().back(), "2019 12 0");
+    const auto* history = window.findChild<TChartWindow*>("ChartWindow");
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->windowTitle(), "Historique des situations");
+    EXPECT_TRUE(history->isVisible());
+}
+
+TEST(MainWindow, TheAgedBalanceButtonOpensItsTableAndChart) {
+    OffscreenApplication();
+    TCapturedMessages messages;
+    SetNow(EncodeDate(2021, 6, 1));
+    std::filesystem::create_directory("Data");
+    WriteWholeFile("Data/Paiements.xml",
+                   LedgerXml({{"0123", {{"FA10001", "due", "01/03/2021", "250"}}},
+                              {"0456", {{"FA10002", "due", "20/05/2021", "40", {}, "PHARMACIE DU LAC"}}}}));
+    TKestrune_Form form([] { return std::make_unique<TFakeUdpComponent>(); });
+    form.FormCreate();
+    TMainWindow window(form.Console, FormActions(form, nullptr));
+    window.findChild<QPushButton*>("BalanceAgee")->click();
+    ResetNow();
+
+    const auto* balance = window.findChild<TChartWindow*>("ChartWindow");
+    ASSERT_NE(balance, nullptr);
+    EXPECT_EQ(balance->windowTitle(), "Balance agee au 01/06/2021");
+    const auto* table = balance->findChild<QTableWidget*>("Figures");
+    ASSERT_NE(table, nullptr);
+    // The two clients, largest first, and the totals.
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->item(0, 0)->text(), "0123");
+    EXPECT_EQ(table->item(0, 5)->text(), "250"); // 62 days past due
+    EXPECT_EQ(table->item(2, 8)->text(), "290");
+    const auto* view = balance->findChild<QChartView*>("Chart");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->chart()->title(), "Balance agee au 01/06/2021");
 }
 
 TEST(TraceWindow, ShowsTenLabelsAndHidesWhenClosed) {
