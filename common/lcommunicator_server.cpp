@@ -128,7 +128,7 @@ void TServerCommunicator::OnRe() {
     fIncomingBuffers.erase(sender);
     std::string reply;
     if (fOnReceiveCallback) {
-        reply = fOnReceiveCallback(request->Id, request->Body, sender.Address);
+        reply = fOnReceiveCallback(request->Id, request->Body, sender.Address, sender.Port);
     } else {
         M.Error("TServerCommunicator.OnRe:fOnReceiveCallback est necessaire");
     }

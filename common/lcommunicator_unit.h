@@ -20,9 +20,10 @@
 #include "lsender_filter.h"
 #include "ludp_component.h"
 
-// Request handler of a server: (id, message, sender address) → reply.
-using TServerReceiveCallback = std::function<std::string(const std::string& TheId, const std::string& TheMsg,
-                                                         const std::string& TheSourceIP)>;
+// Request handler of a server: (id, message, sender address and port) → reply.
+using TServerReceiveCallback =
+    std::function<std::string(const std::string& TheId, const std::string& TheMsg,
+                              const std::string& TheSourceIP, uint16_t TheSourcePort)>;
 // Reply handler of a client: (id, message).
 using TClientReceiveCallback = std::function<void(const std::string& TheId, const std::string& TheMsg)>;
 

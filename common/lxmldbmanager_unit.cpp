@@ -306,7 +306,7 @@ pugi::xml_node TXMLDBManager::Create(pugi::xml_node Parent, const TPathStep& Ste
     }
     fIndex.Added(created);
     fIndex.ChildrenChanged(Parent);
-    fChanged = true;
+    MarkChanged();
     return created;
 }
 
@@ -314,7 +314,9 @@ void TXMLDBManager::ChangeText(pugi::xml_node Element, const std::string& Value)
     fIndex.ChildrenChanging(Element);
     const bool changed = SetText(Element, Value);
     fIndex.ChildrenChanged(Element);
-    fChanged = fChanged || changed;
+    if (changed) {
+        MarkChanged();
+    }
 }
 
 // A removed element is moved aside rather than freed: a walk higher up may still hold it (a path
@@ -331,7 +333,7 @@ void TXMLDBManager::Remove(pugi::xml_node Node) {
     fIndex.Removing(Node);
     fRemoved.append_move(Node);
     fIndex.ChildrenChanged(parent);
-    fChanged = true;
+    MarkChanged();
 }
 
 bool TXMLDBManager::IsLive(pugi::xml_node Node) const {

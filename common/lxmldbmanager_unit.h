@@ -57,6 +57,9 @@ public:
     // store's own layout). A failure is reported as an error and leaves the file as it was; the tree
     // is kept and the next Save tries again. Opened ReadOnly, writes nothing and answers false.
     bool Save();
+    // How many times a Put or a Delete changed the tree since it was read: two readings around an
+    // operation tell whether the operation changed anything, whatever was saved in between.
+    unsigned long long ChangeCount() const { return fChangeCount; }
 
 private:
     using TSteps = std::vector<TPathStep>;
@@ -74,6 +77,10 @@ private:
     void ChangeText(pugi::xml_node Element, const std::string& Value);
     void Remove(pugi::xml_node Node);
     bool IsLive(pugi::xml_node Node) const;
+    void MarkChanged() {
+        fChanged = true;
+        ++fChangeCount;
+    }
 
     pugi::xml_document fMainDB;
     std::string fDBFileName;
@@ -83,4 +90,5 @@ private:
     // During a Delete: where removed elements wait until the walk is over (see Remove).
     pugi::xml_node fRemoved;
     bool fChanged = true;
+    unsigned long long fChangeCount = 0;
 };

@@ -72,7 +72,7 @@ struct TWorkstation {
 
 class TNetwork {
 public:
-    TNetwork() : fServer(fServerComponent, 4000, [this](auto&... Args) { return Serve(Args...); }) {}
+    TNetwork() : fServer(fServerComponent, 4000, [this](const auto&... Args) { return Serve(Args...); }) {}
 
     void Run(const std::string& Line) {
         if (Line.empty()) {
@@ -110,10 +110,11 @@ public:
     }
 
 private:
-    std::string Serve(const std::string& Id, const std::string& Msg, const std::string& Address) {
+    std::string Serve(const std::string& Id, const std::string& Msg, const std::string& Address,
+                      uint16_t Port) {
         const TUdpPeer sender = fServerComponent.Peer();
-        if (sender.Address != Address) {
-            FuzzFailure("the request is handed on with another sender address");
+        if (sender.Address != Address || sender.Port != Port) {
+            FuzzFailure("the request is handed on with another sender address or port");
         }
         fRequests[sender].push_back({Id, Msg});
         std::string reply = Expanded(Msg);

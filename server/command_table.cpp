@@ -108,26 +108,30 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
          [Parts](const std::string& Msg) {
              Parts.Mutations.AddFacture(Msg);
              return std::string();
-         }},
+         },
+         TChangeSubject::Facture},
         {"SUPPRFACTURE", IsFactureNumberType,
          [Parts](const std::string& F) {
              Parts.Mutations.SupprFacture(F);
              return std::string();
-         }},
-        {"ADDPAIEMENT", IsFacturePayment,
-         [Parts](const std::string& Msg) { return AddPaiement(Parts, Msg); }},
+         },
+         TChangeSubject::Facture},
+        {"ADDPAIEMENT", IsFacturePayment, [Parts](const std::string& Msg) { return AddPaiement(Parts, Msg); },
+         TChangeSubject::Facture},
         {"SUPPRPAIEMENT", IsFactureAndIndex,
          [Parts](const std::string& Msg) {
              Parts.Mutations.SupprPaiement(SM.GetField(Msg, 1, ';'), SM.GetField(Msg, 2, ';'));
              return std::string();
-         }},
+         },
+         TChangeSubject::Facture},
         {"GETNOTECLIENT", IsClientNumber,
          [Parts](const std::string& C) { return C + ';' + Parts.Notes.GetNoteClient(C); }},
         {"SETNOTECLIENT", IsClientNote,
          [Parts](const std::string& Msg) {
              // A note cannot hold ";": what follows its first ";" is not part of it.
              return Parts.Notes.SetNoteClient(SM.GetField(Msg, 1, ';'), SM.GetField(Msg, 2, ';'));
-         }},
+         },
+         TChangeSubject::ClientNote},
         {"RELEVECLIENT", IsClientNumber,
          [Parts](const std::string& C) { return Parts.ReleveClient.BuildReleveClient(C); }},
         {"RELEVEPAYSVILLE", IsCountryOrCamerounPart,

@@ -55,8 +55,8 @@ void TKestrune_Form::FormCreate() {
     Kestrune_UDP = fMakeUdp();
     KestruneComm = std::make_unique<TServerCommunicator>(
         *Kestrune_UDP, PortSetting(*fSettings, SettingsSection, "ComptaServerPort"),
-        [this](const std::string& Id, const std::string& Msg, const std::string& Ip) {
-            return onReceiveKestrune(Id, Msg, Ip);
+        [this](const std::string& Id, const std::string& Msg, const std::string& Ip, uint16_t Port) {
+            return onReceiveKestrune(Id, Msg, Ip, Port);
         },
         std::move(access));
     KestruneComm->Refused().OnRefused = [this] { ShowRefusedCount(); };
@@ -130,8 +130,8 @@ void TKestrune_Form::Button6Click() {
 }
 
 std::string TKestrune_Form::onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
-                                              const std::string& TheSourceIP) {
-    return fParts->Dispatcher.onReceiveKestrune(TheId, TheMsg, TheSourceIP);
+                                              const std::string& TheSourceIP, uint16_t TheSourcePort) {
+    return fParts->Dispatcher.onReceiveKestrune(TheId, TheMsg, TheSourceIP, TheSourcePort);
 }
 
 void TKestrune_Form::onReceiveClients(const std::string& TheID, const std::string& TheMsg) {

@@ -72,7 +72,7 @@ public:
     TAgedBalance BalanceAgeeClick();
 
     std::string onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
-                                  const std::string& TheSourceIP);
+                                  const std::string& TheSourceIP, uint16_t TheSourcePort);
     void onReceiveClients(const std::string& TheID, const std::string& TheMsg);
 
     TKestruneConsole Console;

@@ -3,7 +3,9 @@
 #include "kestrune_console.h"
 #include "ldebug_unit.h"
 #include "lformat_unit.h"
+#include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
+#include "ludp_component.h"
 #include "lxmldbmanager_unit.h"
 
 namespace {
@@ -14,11 +16,11 @@ constexpr size_t LoggedReplyLength = 200;
 } // namespace
 
 TRequestDispatcher::TRequestDispatcher(TXMLDBManager& Store, TKestruneConsole& Console,
-                                       std::vector<TCommand> Commands)
-    : fStore(Store), fConsole(Console), fCommands(std::move(Commands)) {}
+                                       TLedgerJournal& Journal, std::vector<TCommand> Commands)
+    : fStore(Store), fConsole(Console), fJournal(Journal), fCommands(std::move(Commands)) {}
 
 std::string TRequestDispatcher::onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
-                                                  const std::string& TheSourceIP) {
+                                                  const std::string& TheSourceIP, uint16_t TheSourcePort) {
     DM.DeclareBegin("onReceiveKestrune " + TheId);
     if (TheId == PingId) {
         LogPing(TheSourceIP);
@@ -26,7 +28,7 @@ std::string TRequestDispatcher::onReceiveKestrune(const std::string& TheId, cons
         fConsole.AddLogLine("-- " + DateTimeToStr(Now()) + " -- ID " + MessageExcerpt(TheId) + " MSG " +
                             MessageExcerpt(TheMsg));
     }
-    const std::string reply = Dispatch(TheId, TheMsg);
+    const std::string reply = Dispatch(TheId, TheMsg, PeerText({TheSourceIP, TheSourcePort}));
     fStore.Save();
     if (TheId != PingId) {
         LogReply(reply);
@@ -58,11 +60,20 @@ void TRequestDispatcher::LogReply(const std::string& Reply) {
     }
 }
 
-std::string TRequestDispatcher::Dispatch(const std::string& TheId, const std::string& TheMsg) const {
+std::string TRequestDispatcher::Dispatch(const std::string& TheId, const std::string& TheMsg,
+                                         const std::string& Sender) {
     for (const TCommand& command : fCommands) {
-        if (command.Name == TheId && (!command.Check || command.Check(TheMsg))) {
+        if (command.Name != TheId || (command.Check && !command.Check(TheMsg))) {
+            continue;
+        }
+        if (command.Changes == TChangeSubject::None) {
             return command.Operation(TheMsg);
         }
+        const TJournalSnapshot before = fJournal.Observe(command.Changes, SM.GetField(TheMsg, 1, ';'));
+        std::string reply = command.Operation(TheMsg);
+        // Before the reply leaves: a workstation that reads the journal after its answer finds the line.
+        fJournal.Record(before, Sender, TheId, TheMsg);
+        return reply;
     }
     M.Error("Kestrune_Server_Project.onReceiveKestrune : Id non reconnu :", MessageExcerpt(TheId),
             "or bad param : ", MessageExcerpt(TheMsg));

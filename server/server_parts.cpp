@@ -19,8 +19,8 @@ TServerParts::TServerParts(const std::string& LedgerFileName, TKestruneConsole& 
       FacturesParEcheance(PaiementsXMLDBMgr, Debts, Console), Situations(PaiementsXMLDBMgr, Debts, Console),
       DataRelanceClient(PaiementsXMLDBMgr, Debts, Clients, RelanceSettings),
       DataResumePaiements(PaiementsXMLDBMgr, Debts, Clients, RelanceSettings),
-      BalanceAgee(PaiementsXMLDBMgr, Debts, Clients),
-      Dispatcher(PaiementsXMLDBMgr, Console,
+      BalanceAgee(PaiementsXMLDBMgr, Debts, Clients), Journal(PaiementsXMLDBMgr, Debts, JournalFile),
+      Dispatcher(PaiementsXMLDBMgr, Console, Journal,
                  BuildCommandTable({Clients, Debts, Notes, Grids, Mutations, ReleveClient, RelevePaysVille,
                                     FacturesEchuesUneSemaine, FacturesParEcheance, Situations,
                                     DataRelanceClient, DataResumePaiements, BalanceAgee})) {}

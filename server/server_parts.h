@@ -1,11 +1,14 @@
 #pragma once
 // The parts that serve the workstations' requests over one ledger, wired together: the store, the
-// debts, the client base and grid, the notes, the invoice grids, the ledger changes and the
-// dispatcher with its command table. The owner adds the sockets and the timers around them.
+// debts, the client base and grid, the notes, the invoice grids, the ledger changes, the journal of
+// changes and the dispatcher with its command table. The owner adds the sockets and the timers
+// around them.
 #include <functional>
 #include <string>
 
 #include "client_base.h"
+#include "journal/journal_file.h"
+#include "journal/ledger_journal.h"
 #include "ledger/client_notes.h"
 #include "ledger/debts.h"
 #include "ledger/invoice_grids.h"
@@ -52,6 +55,8 @@ public:
     TDataRelanceClient DataRelanceClient;
     TDataResumePaiements DataResumePaiements;
     TBalanceAgee BalanceAgee;
+    TJournalFile JournalFile;
+    TLedgerJournal Journal;
     TRequestDispatcher Dispatcher;
     // Told of each client whose grid row a ledger change refreshed, after the refresh.
     std::function<void(const std::string& ClientCode)> OnClientRowRefreshed;

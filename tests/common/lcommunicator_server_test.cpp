@@ -41,7 +41,7 @@ protected:
     TServerCommunicator MakeServer(TFakeUdpComponent& Socket, TServerAccess Access = {}) {
         return TServerCommunicator(
             Socket, 4000,
-            [this](const std::string& Id, const std::string& Msg, const std::string& Source) {
+            [this](const std::string& Id, const std::string& Msg, const std::string& Source, uint16_t) {
                 fRequests.push_back({Id, Msg, Source});
                 return fReply(Msg);
             },

@@ -26,7 +26,8 @@ protected:
             fServer.reset();
             fPort = FreeUdpPort();
             fServer = std::make_unique<TServerCommunicator>(
-                fSocket, fPort, [this](const std::string& Id, const std::string& Msg, const std::string&) {
+                fSocket, fPort,
+                [this](const std::string& Id, const std::string& Msg, const std::string&, uint16_t) {
                     fRequests.push_back(Id);
                     return Msg;
                 });

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     // Any other request gets an empty reply, so that the asker is not left waiting.
     TServerCommunicator server(
         socket, options.Port,
-        [&](const std::string& TheId, const std::string&, const std::string& TheSourceIP) {
+        [&](const std::string& TheId, const std::string&, const std::string& TheSourceIP, uint16_t) {
             const bool isBaseRequest = TheId == ClientBaseRequestId;
             std::cout << "kestrune_clients_server: " << TheId << " from " << TheSourceIP
                       << (isBaseRequest ? ": the base sent" : ": unknown, empty reply") << std::endl;

@@ -1,0 +1,117 @@
+#include "journal_line.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+std::string Quoted(const std::string& Text) {
+    std::string quoted = "\"";
+    for (const char c : Text) {
+        switch (c) {
+        case '\n':
+            quoted += "\\n";
+            break;
+        case '\r':
+            quoted += "\\r";
+            break;
+        case '"':
+        case '\\':
+            quoted += '\\';
+            quoted += c;
+            break;
+        default:
+            quoted += c;
+        }
+    }
+    return quoted + '"';
+}
+
+// Reads the quoted text starting at Pos, leaving Pos just after its closing quote.
+std::optional<std::string> Unquoted(const std::string& Line, size_t& Pos) {
+    if (Pos >= Line.size() || Line[Pos] != '"') {
+        return std::nullopt;
+    }
+    std::string text;
+    for (++Pos; Pos < Line.size(); ++Pos) {
+        const char c = Line[Pos];
+        if (c == '"') {
+            ++Pos;
+            return text;
+        }
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        if (++Pos == Line.size()) {
+            return std::nullopt;
+        }
+        const char escaped = Line[Pos];
+        text += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped;
+    }
+    return std::nullopt;
+}
+
+// Reads up to the next blank (or the end), leaving Pos on the blank.
+std::string Word(const std::string& Line, size_t& Pos) {
+    const size_t end = std::min(Line.find(' ', Pos), Line.size());
+    std::string word = Line.substr(Pos, end - Pos);
+    Pos = end;
+    return word;
+}
+
+bool Skip(const std::string& Line, size_t& Pos, const std::string& Expected) {
+    if (Line.compare(Pos, Expected.size(), Expected) != 0) {
+        return false;
+    }
+    Pos += Expected.size();
+    return true;
+}
+
+using TQuotedField = std::pair<const char*, std::string TJournalEntry::*>;
+constexpr std::array<TQuotedField, 5> QuotedFields = {{{"facture", &TJournalEntry::Facture},
+                                                       {"client", &TJournalEntry::Client},
+                                                       {"message", &TJournalEntry::Message},
+                                                       {"avant", &TJournalEntry::Avant},
+                                                       {"apres", &TJournalEntry::Apres}}};
+
+} // namespace
+
+std::string FormatJournalLine(const TJournalEntry& Entry) {
+    std::string line = Entry.Stamp + ' ' + Entry.Sender + ' ' + Entry.Command;
+    for (const auto& [name, field] : QuotedFields) {
+        line += std::string(" ") + name + '=' + Quoted(Entry.*field);
+    }
+    return line;
+}
+
+std::optional<TJournalEntry> ParseJournalLine(const std::string& Line) {
+    TJournalEntry entry;
+    size_t pos = 0;
+    const std::string day = Word(Line, pos);
+    if (!Skip(Line, pos, " ")) {
+        return std::nullopt;
+    }
+    entry.Stamp = day + ' ' + Word(Line, pos);
+    for (std::string TJournalEntry::*field : {&TJournalEntry::Sender, &TJournalEntry::Command}) {
+        if (!Skip(Line, pos, " ")) {
+            return std::nullopt;
+        }
+        entry.*field = Word(Line, pos);
+    }
+    for (const auto& [name, field] : QuotedFields) {
+        if (!Skip(Line, pos, std::string(" ") + name + '=')) {
+            return std::nullopt;
+        }
+        std::optional<std::string> text = Unquoted(Line, pos);
+        if (!text) {
+            return std::nullopt;
+        }
+        entry.*field = std::move(*text);
+    }
+    if (pos != Line.size()) {
+        return std::nullopt;
+    }
+    return entry;
+}

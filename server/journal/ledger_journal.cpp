@@ -1,0 +1,96 @@
+#include "ledger_journal.h"
+
+#include "journal_file.h"
+#include "journal_line.h"
+#include "ledger/client_notes.h"
+#include "ledger/debts.h"
+#include "ledger/ledger_paths.h"
+#include "lformat_unit.h"
+#include "lstring_manager_unit.h"
+#include "ltrace_unit.h"
+#include "lxmldbmanager_unit.h"
+
+TLedgerJournal::TLedgerJournal(TXMLDBManager& Store, const TDebts& Debts, TJournalFile& File)
+    : fStore(Store), fDebts(Debts), fFile(File) {}
+
+unsigned long long TLedgerJournal::ChangeCount() const {
+    return fStore.ChangeCount();
+}
+
+TJournalSnapshot TLedgerJournal::Observe(TChangeSubject Subject, const std::string& Key) const {
+    TJournalSnapshot snapshot;
+    snapshot.Subject = Subject;
+    snapshot.Key = Key;
+    snapshot.ChangeCount = fStore.ChangeCount();
+    switch (Subject) {
+    case TChangeSubject::Facture:
+        snapshot.Client = fStore.Get(FactureOwnerPath(Key), -1);
+        snapshot.State = FactureState(Key);
+        break;
+    case TChangeSubject::ClientNote:
+        snapshot.Client = Key;
+        snapshot.State = NoteState(Key);
+        break;
+    case TChangeSubject::None:
+        break;
+    }
+    return snapshot;
+}
+
+void TLedgerJournal::Record(const TJournalSnapshot& Before, const std::string& Sender,
+                            const std::string& Command, const std::string& Message) {
+    if (fStore.ChangeCount() == Before.ChangeCount) {
+        return;
+    }
+    TJournalSnapshot after = Observe(Before.Subject, Before.Key);
+    // An added invoice has its holder only after, a deleted one only before.
+    const std::string& client = Before.Client.empty() ? after.Client : Before.Client;
+    const std::string facture = Before.Subject == TChangeSubject::Facture ? Before.Key : "";
+    if (!facture.empty() && !client.empty() && fStore.Get(ClientPath(client) + ".code", -1).empty()) {
+        // The client left with its last invoice, and its note with it.
+        after.State += ", client supprime";
+    }
+    Write(Sender, Command, facture, client, MessageExcerpt(Message), Before.State, after.State);
+}
+
+void TLedgerJournal::RecordRemoval(unsigned long long ChangeCountBefore, const std::string& Sender,
+                                   const std::string& Command, const std::string& Facture,
+                                   const std::string& Client) {
+    if (fStore.ChangeCount() != ChangeCountBefore) {
+        Write(Sender, Command, Facture, Client, "", "sans code", "supprime");
+    }
+}
+
+std::string TLedgerJournal::FactureState(const std::string& Facture) const {
+    const size_t holders = LedgerFields(fStore.Get(FactureOwnerPath(Facture), -1)).size();
+    if (holders == 0) {
+        return "absente";
+    }
+    if (holders > 1) {
+        // What is due on it cannot be told apart, and asking would report the ledger's fault again.
+        return "tenue par " + std::to_string(holders) + " clients";
+    }
+    const std::string path = AnyClientFacturePath(Facture);
+    const size_t paiements = LedgerFields(fStore.Get(path + ".paiements.paiement.index", -1)).size();
+    return "statut " + fStore.Get(path + ".status_comptable", -1) + ", reste du " +
+           SM.FormatRealString(fDebts.ResteDuSurFacture(Facture), ',', 2) + ", paiements " +
+           std::to_string(paiements);
+}
+
+std::string TLedgerJournal::NoteState(const std::string& Client) const {
+    const std::string note = TClientNotes(fStore).GetNoteClient(Client);
+    return note.empty() ? "sans note" : "note " + note;
+}
+
+void TLedgerJournal::Write(const std::string& Sender, const std::string& Command, const std::string& Facture,
+                           const std::string& Client, const std::string& Message, const std::string& Avant,
+                           const std::string& Apres) {
+    fFile.Append(FormatJournalLine({.Stamp = DateTimeToStr(Now()),
+                                    .Sender = Sender,
+                                    .Command = Command,
+                                    .Facture = Facture,
+                                    .Client = Client,
+                                    .Message = Message,
+                                    .Avant = Avant,
+                                    .Apres = Apres}));
+}
