@@ -221,6 +221,8 @@ TEST_F(KestruneServerTest, ReplyTooLongForOneDatagramHoldsNoLaterReply) {
     ASSERT_TRUE(workstation.waitForReadyRead(ProgramDeadlineMs));
     EXPECT_TRUE(Text(workstation.receiveDatagram().data()).starts_with("DETTECLIENT;0002;0;"));
 
+    // The score needs the client base, which may still be on its way.
+    ASSERT_TRUE(ClientGridOnceTheBaseArrived());
     EXPECT_EQ(Request("DETTECLIENT", "0001"), "0001;750;100;relancer en mai");
     EXPECT_NE(ReadWholeFile("trace.txt").find("reponse refusee pour 127.0.0.1:"), std::string::npos);
 }
