@@ -97,7 +97,8 @@ TToolOutput TKestrune_Form::TraceOutput() {
 }
 
 void TKestrune_Form::Button1Click() {
-    TPurgeSansCode(fParts->PaiementsXMLDBMgr, MemoOutput()).Run();
+    TPurgeSansCode(fParts->PaiementsXMLDBMgr, fParts->Journal, TPurgeSansCode::OperatorSender, MemoOutput())
+        .Run();
 }
 
 void TKestrune_Form::Button2Click() {

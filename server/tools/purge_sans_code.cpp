@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "journal/ledger_journal.h"
 #include "kestrune_console.h"
 #include "ledger/ledger_paths.h"
 #include "lxmldbmanager_unit.h"
@@ -18,8 +19,9 @@ std::string ClientCode(int Number) {
 
 } // namespace
 
-TPurgeSansCode::TPurgeSansCode(TXMLDBManager& Store, TToolOutput Output)
-    : fStore(Store), fOutput(std::move(Output)) {}
+TPurgeSansCode::TPurgeSansCode(TXMLDBManager& Store, TLedgerJournal& Journal, std::string Sender,
+                               TToolOutput Output)
+    : fStore(Store), fJournal(Journal), fSender(std::move(Sender)), fOutput(std::move(Output)) {}
 
 bool TPurgeSansCode::Run() {
     Heading("Suppression des factures sans code");
@@ -27,14 +29,20 @@ bool TPurgeSansCode::Run() {
     for (int n = CONST_VERIF_FACT_FROM; n <= CONST_VERIF_FACT_TO; ++n) {
         Step(n - CONST_VERIF_FACT_FROM);
         const std::string F = "FA" + std::to_string(n);
-        DeleteWithoutCode(AnyClientFacturePath(F), F);
+        const std::string H = AnyClientFacturePath(F);
+        if (LacksCode(H, F)) {
+            // The holder is read before the invoice goes, so that its line names it.
+            Remove(H, F, fStore.Get(FactureOwnerPath(F), -1));
+        }
     }
     Heading("Suppression des clients sans code");
     fOutput.Console.SetProgressMax(ClientCodeCount);
     for (int i = 0; i < ClientCodeCount; ++i) {
         Step(i);
         const std::string C = ClientCode(i);
-        DeleteWithoutCode(ClientPath(C), C);
+        if (LacksCode(ClientPath(C), C)) {
+            Remove(ClientPath(C), "", C);
+        }
     }
     return fStore.Save();
 }
@@ -50,10 +58,14 @@ void TPurgeSansCode::Step(int Position) {
     fOutput.ProcessEvents();
 }
 
-void TPurgeSansCode::DeleteWithoutCode(const std::string& Path, const std::string& Code) {
-    // No record, several records or a record whose code child is missing or differs: all deleted,
-    // and deleting what is not there changes nothing.
-    if (fStore.Get(Path + ".code", -1) != Code) {
-        fStore.Delete(Path);
-    }
+bool TPurgeSansCode::LacksCode(const std::string& Path, const std::string& Code) const {
+    // No record, several records or a record whose code child is missing or differs.
+    return fStore.Get(Path + ".code", -1) != Code;
+}
+
+void TPurgeSansCode::Remove(const std::string& Path, const std::string& Facture, const std::string& Client) {
+    // Deleting what is not there changes nothing, and writes no line.
+    const unsigned long long before = fJournal.ChangeCount();
+    fStore.Delete(Path);
+    fJournal.RecordRemoval(before, fSender, JournalCommand, Facture, Client);
 }

@@ -4,11 +4,13 @@
 // code (typically a record left without its code element) is deleted; then the ledger is saved. It
 // tries numbers rather than walking the document, so records outside those ranges are never
 // examined. It lets pending events through after every number, so workstations are served (and see
-// the ledger partly purged) while it runs.
+// the ledger partly purged) while it runs. Every record it deletes gets its line in the journal of
+// changes, under the name of whoever ran it.
 #include <string>
 
 #include "tool_output.h"
 
+class TLedgerJournal;
 class TXMLDBManager;
 
 class TPurgeSansCode {
@@ -17,7 +19,12 @@ public:
     static constexpr int CONST_VERIF_FACT_TO = 36000;
     static constexpr int ClientCodeCount = 1000;
 
-    TPurgeSansCode(TXMLDBManager& Store, TToolOutput Output);
+    // The journal's sender of the lines of a purge run from the window, resp. as a command-line tool.
+    static constexpr const char* OperatorSender = "operateur";
+    static constexpr const char* ToolSender = "outil";
+    static constexpr const char* JournalCommand = "purge-sans-code";
+
+    TPurgeSansCode(TXMLDBManager& Store, TLedgerJournal& Journal, std::string Sender, TToolOutput Output);
 
     // False when the ledger could not be saved at the end (the store has reported why).
     bool Run();
@@ -26,9 +33,13 @@ private:
     void Heading(const std::string& Title);
     // Moves the progress bar and lets pending events through before the next number.
     void Step(int Position);
-    // Deletes Path when its code child does not read Code.
-    void DeleteWithoutCode(const std::string& Path, const std::string& Code);
+    // Path's code child does not read Code.
+    bool LacksCode(const std::string& Path, const std::string& Code) const;
+    // Deletes Path, journalled as concerning Facture (empty for a client) and Client.
+    void Remove(const std::string& Path, const std::string& Facture, const std::string& Client);
 
     TXMLDBManager& fStore;
+    TLedgerJournal& fJournal;
+    std::string fSender;
     TToolOutput fOutput;
 };

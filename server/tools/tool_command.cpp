@@ -11,6 +11,8 @@
 #include "client_base.h"
 #include "dettes_anciennete.h"
 #include "historique_situations.h"
+#include "journal/journal_file.h"
+#include "journal/ledger_journal.h"
 #include "kestrune_console.h"
 #include "kestrune_server_unit.h"
 #include "lcommunicator_unit.h"
@@ -134,8 +136,12 @@ bool RunOn(TTool Tool, TXMLDBManager& Store, const TToolOutput& Output) {
     case TTool::HistoriqueSituations:
         THistoriqueSituations(Store, Output).Run();
         return true;
-    case TTool::PurgeSansCode:
-        return TPurgeSansCode(Store, Output).Run();
+    case TTool::PurgeSansCode: {
+        TDebts debts(Store);
+        TJournalFile file;
+        TLedgerJournal journal(Store, debts, file);
+        return TPurgeSansCode(Store, journal, TPurgeSansCode::ToolSender, Output).Run();
+    }
     case TTool::DettesAnciennete: {
         TDebts debts(Store);
         TClientBase clients(Store, debts, Output.Console, [] {});

@@ -134,6 +134,9 @@ TEST_F(ToolsE2ETest, ThePurgeDeletesAndSavesWhenNoServerHoldsTheLedger) {
     const std::string saved = ReadWholeFile("Data/Paiements.xml");
     EXPECT_EQ(saved.find("FA24001"), std::string::npos);
     EXPECT_NE(saved.find("<code>FA10001</code>"), std::string::npos);
+    const std::string journal = ReadWholeFile("Data/journal.txt");
+    EXPECT_NE(journal.find(" outil purge-sans-code facture=\"FA24001\" client=\"0001\""), std::string::npos)
+        << journal;
 }
 
 TEST_F(ToolsE2ETest, BesideARunningServerThePurgeAndASecondServerAreRefusedAndTheDebtsAreRead) {

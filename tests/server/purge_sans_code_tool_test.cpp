@@ -1,10 +1,26 @@
 #include "tools/purge_sans_code.h"
 
+#include "journal/journal_file.h"
+#include "journal/journal_line.h"
 #include "server/tool_fixture.h"
 
 namespace {
 
-class PurgeSansCodeTest : public TToolFixture {};
+class PurgeSansCodeTest : public TToolFixture {
+protected:
+    bool Purge() { return TPurgeSansCode(*fStore, fParts->Journal, "operateur", Output()).Run(); }
+};
+
+std::string RemovalLine(const std::string& Facture, const std::string& Client) {
+    return FormatJournalLine({.Stamp = "01/06/2021 12:00:00",
+                              .Sender = "operateur",
+                              .Command = "purge-sans-code",
+                              .Facture = Facture,
+                              .Client = Client,
+                              .Message = "",
+                              .Avant = "sans code",
+                              .Apres = "supprime"});
+}
 
 const std::vector<std::string> Headings = {
     "-----------------------", "Suppression des factures sans code", "-----------------------",
@@ -24,8 +40,11 @@ TEST_F(PurgeSansCodeTest, DeletesWhatLacksItsCodeWithinTheRangesAndSaves) {
         xml = Without(xml, code);
     }
     LoadLedger(xml);
-    EXPECT_TRUE(TPurgeSansCode(*fStore, Output()).Run());
+    EXPECT_TRUE(Purge());
     EXPECT_EQ(fLines, Headings);
+    // One line per record deleted, the invoice's naming the client that held it.
+    EXPECT_EQ(TJournalFile().ReadAll(),
+              (std::vector<std::string>{RemovalLine("FA24001", "0123"), RemovalLine("", "0042")}));
     EXPECT_EQ(fYields, 13001 + 1000);
     EXPECT_EQ(fConsole.ProgressBar3.Max, 1000);
     EXPECT_EQ(fConsole.ProgressBar3.Position, 999);
@@ -44,6 +63,7 @@ TEST_F(PurgeSansCodeTest, AConsistentLedgerIsRewrittenUnchanged) {
         LedgerXml({{"0123", {{"FA24000", "partiel", "01/03/2021", "100", {{"1", "02/03/2021", "50"}}}}}});
     LoadLedger(xml);
     WriteWholeFile("Data/Paiements.xml", "changed behind its back");
-    EXPECT_TRUE(TPurgeSansCode(*fStore, Output()).Run());
+    EXPECT_TRUE(Purge());
     EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), xml);
+    EXPECT_FALSE(std::filesystem::exists(TJournalFile::FileName));
 }
