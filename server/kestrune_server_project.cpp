@@ -1,6 +1,7 @@
 // The program entry: the server with its operator window, headless with --headless, or one operator
 // tool with --tool NAME.
 #include <QApplication>
+#include <QChart>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "charts.h"
 #include "kestrune_server_unit.h"
 #include "ltermination_signals.h"
 #include "ltrace_unit.h"
@@ -126,10 +128,27 @@ int RunWithWindows(int argc, char** argv) {
     return code;
 }
 
+// A tool shows no window: one that draws a chart gets the widgets it needs on the offscreen
+// platform, so that it runs without a display whatever the environment says.
 int RunTool(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (HasOption(argc, argv, "--chart")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    const TToolCharts charts{.SituationHistory =
+                                 [](const THistoriqueSituations& History, const std::string& FileName) {
+                                     return WriteChart(*SituationHistoryChart(History), FileName);
+                                 },
+                             .AgedBalance =
+                                 [](const TAgedBalance& Balance, const std::string& FileName) {
+                                     return WriteChart(*AgedBalanceChart(Balance), FileName);
+                                 }};
     return RunToolCommand(std::vector<std::string>(argv + 1, argv + argc),
-                          {.Out = std::cout, .Err = std::cerr, .ShowProgress = isatty(STDERR_FILENO) == 1});
+                          {.Out = std::cout, .Err = std::cerr, .ShowProgress = isatty(STDERR_FILENO) == 1},
+                          charts);
 }
 
 } // namespace

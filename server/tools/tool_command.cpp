@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -13,6 +13,7 @@
 #include "historique_situations.h"
 #include "journal/journal_file.h"
 #include "journal/ledger_journal.h"
+#include "journal_listing.h"
 #include "kestrune_console.h"
 #include "kestrune_server_unit.h"
 #include "lcommunicator_unit.h"
@@ -23,47 +24,22 @@
 #include "ludp_component.h"
 #include "lxmldbmanager_unit.h"
 #include "purge_sans_code.h"
+#include "reports/balance_agee.h"
+#include "reports/balance_agee_table.h"
+#include "text_table_lines.h"
+#include "tool_options.h"
 #include "verif_bases.h"
 
 namespace {
 
-enum class TTool { VerifBases, HistoriqueSituations, DettesAnciennete, PurgeSansCode };
-
-struct TToolName {
-    const char* Name;
-    TTool Tool;
-    const char* Description;
-};
-
-constexpr std::array<TToolName, 4> ToolNames = {{
-    {"verif-bases", TTool::VerifBases, "la verification de la base (sans rien changer)"},
-    {"historique-situations", TTool::HistoriqueSituations, "l'historique des situations, 2015 a 2019"},
-    {"dettes-anciennete", TTool::DettesAnciennete,
-     "les dettes par anciennete (demande la base au serveur clients)"},
-    {"purge-sans-code", TTool::PurgeSansCode,
-     "la suppression des factures et clients sans code (serveur arrete)"},
-}};
-
 constexpr int ClientBaseWaitMs = 30000;
+// The balance's code and company read from the left; its amounts line up on the right.
+constexpr size_t BalanceAgeeTextColumns = 2;
 
-std::optional<TTool> ToolNamed(const std::vector<std::string>& Args) {
-    if (Args.size() != 2 || Args[0] != "--tool") {
-        return std::nullopt;
-    }
-    for (const TToolName& tool : ToolNames) {
-        if (Args[1] == tool.Name) {
-            return tool.Tool;
-        }
-    }
-    return std::nullopt;
-}
-
-void WriteUsage(std::ostream& Err) {
-    Err << "usage : kestrune_server --tool NOM, dans le dossier de travail du serveur\n";
-    for (const TToolName& tool : ToolNames) {
-        Err << "  " << tool.Name << std::string(24 - std::string(tool.Name).size(), ' ') << tool.Description
-            << "\n";
-    }
+// Only the purge changes the ledger: it must have it to itself. The others read a copy and never
+// write it back, so they run beside a server.
+bool ChangesLedger(TTool Tool) {
+    return Tool == TTool::PurgeSansCode;
 }
 
 // The trace of this run: kept as usual (./trace.txt), each line also on standard error.
@@ -100,7 +76,7 @@ void ShowProgressOn(TKestruneConsole& Console, std::ostream& Err) {
 
 // Asks the clients server of the settings for the client base and waits for it; false when it has
 // not come in time.
-bool ReceiveClientBase(TClientBase& Clients) {
+bool ReceiveClientBase(TClientBase& Clients, const std::string& ToolName) {
     const TIniManager settings(TKestrune_Form::SettingsFileName);
     const std::string address = settings.Get(TKestrune_Form::SettingsSection, "ClientsServerIP");
     const uint16_t port = PortSetting(settings, TKestrune_Form::SettingsSection, "ClientsServerPort");
@@ -121,56 +97,94 @@ bool ReceiveClientBase(TClientBase& Clients) {
     QTimer::singleShot(ClientBaseWaitMs, &loop, &QEventLoop::quit);
     loop.exec();
     if (!received) {
-        M.Error("kestrune_server --tool dettes-anciennete : base clients non recue du serveur clients",
+        M.Error("kestrune_server --tool " + ToolName + " : base clients non recue du serveur clients",
                 address + ":" + std::to_string(port), "en", ClientBaseWaitMs / 1000, "s");
     }
     return received;
 }
 
+// Runs Use with the debts and the client base received from the clients server; false when the
+// base has not come or Use fails.
+bool WithClientBase(TXMLDBManager& Store, const TToolOutput& Output, const std::string& ToolName,
+                    const std::function<bool(const TDebts&, const TClientBase&)>& Use) {
+    TDebts debts(Store);
+    TClientBase clients(Store, debts, Output.Console, [] {});
+    return ReceiveClientBase(clients, ToolName) && Use(debts, clients);
+}
+
+void WriteBalanceAgee(const TAgedBalance& Balance, bool Csv, const TToolOutput& Output) {
+    const TTextTable table = BalanceAgeeTable(Balance);
+    for (const std::string& line : Csv ? CsvLines(table) : AlignedLines(table, BalanceAgeeTextColumns)) {
+        Output.WriteLine(line);
+    }
+}
+
 // Runs the tool on the open ledger; false when it could not.
-bool RunOn(TTool Tool, TXMLDBManager& Store, const TToolOutput& Output) {
-    switch (Tool) {
+bool RunOn(const TToolOptions& Options, TXMLDBManager& Store, const TToolOutput& Output,
+           const TToolCharts& Charts) {
+    switch (Options.Tool) {
     case TTool::VerifBases:
         TVerifBases(Store, TKestrune_Form::LedgerFileName, Output).Run();
         return true;
-    case TTool::HistoriqueSituations:
-        THistoriqueSituations(Store, Output).Run();
-        return true;
+    case TTool::HistoriqueSituations: {
+        THistoriqueSituations history(Store, Output, Options.Months);
+        history.Run();
+        return Options.ChartFile.empty() || Charts.SituationHistory(history, Options.ChartFile);
+    }
+    case TTool::DettesAnciennete:
+        return WithClientBase(Store, Output, "dettes-anciennete",
+                              [&](const TDebts& Debts, const TClientBase& Clients) {
+                                  TDettesAnciennete(Store, Debts, Clients.ClientsData(), Output).Run();
+                                  return true;
+                              });
+    case TTool::BalanceAgee:
+        return WithClientBase(
+            Store, Output, "balance-agee", [&](const TDebts& Debts, const TClientBase& Clients) {
+                const TAgedBalance balance =
+                    TBalanceAgee(Store, Debts, Clients).Build(Options.AsAt.value_or(Now()));
+                WriteBalanceAgee(balance, Options.Csv, Output);
+                return Options.ChartFile.empty() || Charts.AgedBalance(balance, Options.ChartFile);
+            });
     case TTool::PurgeSansCode: {
         TDebts debts(Store);
         TJournalFile file;
         TLedgerJournal journal(Store, debts, file);
         return TPurgeSansCode(Store, journal, TPurgeSansCode::ToolSender, Output).Run();
     }
-    case TTool::DettesAnciennete: {
-        TDebts debts(Store);
-        TClientBase clients(Store, debts, Output.Console, [] {});
-        if (!ReceiveClientBase(clients)) {
-            return false;
-        }
-        TDettesAnciennete(Store, debts, clients.ClientsData(), Output).Run();
-        return true;
-    }
+    case TTool::Journal: // runs without the ledger
+        break;
     }
     return false;
 }
 
+// Opens the ledger, only to read it unless the tool changes it, and runs the tool on it.
+bool RunOnLedger(const TToolOptions& Options, const TToolOutput& Output, const TToolCharts& Charts) {
+    std::unique_ptr<TXMLDBManager> store;
+    try {
+        store = std::make_unique<TXMLDBManager>(TKestrune_Form::LedgerFileName, ChangesLedger(Options.Tool)
+                                                                                    ? TOpenMode::ReadWrite
+                                                                                    : TOpenMode::ReadOnly);
+    } catch (const EXMLDBReadError& error) {
+        M.Error("kestrune_server --tool :", error.what());
+        return false;
+    }
+    return RunOn(Options, *store, Output, Charts);
+}
+
 } // namespace
 
-int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams) {
-    const std::optional<TTool> tool = ToolNamed(Args);
-    if (!tool) {
-        if (Args.size() == 2 && Args[0] == "--tool") {
-            Streams.Err << "outil inconnu : " << Args[1] << "\n";
+int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, const TToolCharts& Charts) {
+    const TToolCommandLine commandLine = ParseToolCommandLine(Args);
+    if (!commandLine.Options) {
+        if (!commandLine.Error.empty()) {
+            Streams.Err << commandLine.Error << "\n";
         }
-        WriteUsage(Streams.Err);
+        WriteToolUsage(Streams.Err);
         return ToolWrongUse;
     }
-    // Only the purge changes the ledger: it must have it to itself. The others read a copy and
-    // never write it back, so they run beside a server.
-    const bool changesLedger = *tool == TTool::PurgeSansCode;
+    const TToolOptions& options = *commandLine.Options;
     TFileLockAttempt lock;
-    if (changesLedger) {
+    if (ChangesLedger(options.Tool)) {
         lock = TFileLock::TryAcquire(TKestrune_Form::LedgerLockFileName);
         if (lock.HeldElsewhere) {
             // ./trace.txt belongs to the server that holds the ledger: only standard error hears of it.
@@ -180,16 +194,8 @@ int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams) {
         }
     }
     TToolTrace trace(Streams.Err);
-    if (changesLedger && !lock.Lock) {
+    if (ChangesLedger(options.Tool) && !lock.Lock) {
         M.Error("kestrune_server --tool :", lock.Cause);
-        return ToolCouldNotRun;
-    }
-    std::unique_ptr<TXMLDBManager> store;
-    try {
-        store = std::make_unique<TXMLDBManager>(TKestrune_Form::LedgerFileName,
-                                                changesLedger ? TOpenMode::ReadWrite : TOpenMode::ReadOnly);
-    } catch (const EXMLDBReadError& error) {
-        M.Error("kestrune_server --tool :", error.what());
         return ToolCouldNotRun;
     }
     TKestruneConsole console;
@@ -201,7 +207,13 @@ int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams) {
     const TToolOutput output{.WriteLine = [&lines](const std::string& Line) { lines.push_back(Line); },
                              .Console = console,
                              .ProcessEvents = [] { QCoreApplication::processEvents(); }};
-    const bool ran = RunOn(*tool, *store, output);
+    bool ran = true;
+    if (options.Tool == TTool::Journal) {
+        // The journal alone is read: the ledger may be unreadable, or held by a server.
+        TJournalListing(TJournalFile(), options.Facture, options.Client, output).Run();
+    } else {
+        ran = RunOnLedger(options, output, Charts);
+    }
     if (Streams.ShowProgress) {
         Streams.Err << "\n";
     }

@@ -3,9 +3,13 @@
 // window and without listening on the workstations' port, so it can run beside a running server.
 // Standard output gets exactly the tool's lines; warnings and errors go to standard error and to
 // ./trace.txt.
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+class THistoriqueSituations;
+struct TAgedBalance;
 
 // The tool ran / could not run (nothing on standard output) / the command line is wrong (the usage
 // on standard error).
@@ -20,5 +24,13 @@ struct TToolStreams {
     bool ShowProgress = false;
 };
 
-// Args are the program's arguments after its name. Needs the application object of the process.
-int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams);
+// The charts a tool writes to a file when asked (--chart): drawn by the program, which links the
+// widgets they need. Each gives false, with an error in the trace, when the file was not written.
+struct TToolCharts {
+    std::function<bool(const THistoriqueSituations& History, const std::string& FileName)> SituationHistory;
+    std::function<bool(const TAgedBalance& Balance, const std::string& FileName)> AgedBalance;
+};
+
+// Args are the program's arguments after its name. Needs the application object of the process: a
+// widgets application when a chart is asked for.
+int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, const TToolCharts& Charts);

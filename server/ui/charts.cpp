@@ -3,8 +3,8 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
+#include <QDateTime>
 #include <QDateTimeAxis>
-#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLineSeries>
@@ -13,9 +13,11 @@
 #include <QSvgGenerator>
 #include <QValueAxis>
 #include <algorithm>
+#include <optional>
 
 #include "ltrace_unit.h"
 #include "reports/balance_agee.h"
+#include "tools/chart_format.h"
 #include "tools/historique_situations.h"
 #include "ui_text.h"
 
@@ -104,19 +106,19 @@ std::unique_ptr<QChart> AgedBalanceChart(const TAgedBalance& Balance) {
 }
 
 bool WriteChart(QChart& Chart, const std::string& FileName, QSize Size) {
-    const QString name = ToQString(FileName);
-    const QString extension = QFileInfo(name).suffix().toLower();
-    if (extension != "png" && extension != "svg") {
+    const std::optional<EChartFormat> format = ChartFormatOf(FileName);
+    if (!format) {
         M.Error("Graphique : extension inconnue (png ou svg) :", FileName);
         return false;
     }
+    const QString name = ToQString(FileName);
     // The chart is lent to a scene to be drawn, and taken back before the scene goes.
     QGraphicsScene scene;
     scene.addItem(&Chart);
     Chart.resize(Size);
     const QRectF area(QPointF(0, 0), Size);
     bool written = false;
-    if (extension == "svg") {
+    if (*format == EChartFormat::Svg) {
         QSvgGenerator svg;
         svg.setFileName(name);
         svg.setSize(Size);

@@ -1,3 +1,4 @@
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <sstream>
 
@@ -28,6 +29,19 @@ struct TToolRun {
     std::string Out;
     std::string Err;
 };
+
+// The width and height a PNG file's header gives.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& Png) {
+    const auto number = [&Png](size_t At) {
+        uint32_t value = 0;
+        for (size_t i = At; i < At + 4 && i < Png.size(); ++i) {
+            value = value << 8 | static_cast<unsigned char>(Png[i]);
+        }
+        return value;
+    };
+    EXPECT_EQ(Png.substr(1, 3), "PNG");
+    return {number(16), number(20)};
+}
 
 std::vector<std::string> Lines(const std::string& Text) {
     std::vector<std::string> lines;
@@ -65,9 +79,15 @@ protected:
         WriteSettings(FreeUdpPort(), FreeUdpPort());
     }
 
+    // Run as from a terminal without any display, whatever the tests' environment holds.
     TToolRun RunTool(const QStringList& Args, int DeadlineMs = ProgramDeadlineMs) {
         QProcess tool;
         tool.setWorkingDirectory(QString::fromStdString(fDir.Path().string()));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+            environment.remove(name);
+        }
+        tool.setProcessEnvironment(environment);
         tool.start(KESTRUNE_SERVER_PATH, Args);
         TToolRun run;
         if (tool.waitForFinished(DeadlineMs) && tool.exitStatus() == QProcess::NormalExit) {
@@ -174,6 +194,58 @@ TEST_F(ToolsE2ETest, WithoutItsClientBaseTheDebtsByAgeGiveUpAfterThirtySeconds) 
     EXPECT_NE(ReadWholeFile("trace.txt").find("base clients non recue"), std::string::npos);
 }
 
+TEST_F(ToolsE2ETest, TheHistoryOverOtherMonthsWithItsChart) {
+    PrepareFolder();
+    const TToolRun history =
+        RunTool({"--tool", "historique-situations", "--de", "02/2019", "--a", "05/2019", "--chart", "h.svg"});
+    EXPECT_EQ(history.ExitCode, 0) << history.Err;
+    EXPECT_EQ(Lines(history.Out),
+              (std::vector<std::string>{"2019 2 0", "2019 3 1250", "2019 4 750", "2019 5 750"}));
+    EXPECT_NE(ReadWholeFile("h.svg").find("Historique des situations"), std::string::npos);
+}
+
+TEST_F(ToolsE2ETest, TheAgedBalanceAsATableAsCsvAndAsAChart) {
+    StartPrograms(Ledger(), ClientFile);
+    // As at 30/06/2019 FA10001 is 87 days past its due date; FA24001, without its code, is not seen.
+    const TToolRun table = RunTool({"--tool", "balance-agee", "--au", "30/06/2019"});
+    EXPECT_EQ(table.ExitCode, 0) << table.Err;
+    EXPECT_EQ(
+        Lines(table.Out),
+        (std::vector<std::string>{
+            "code   societe  non echu  1 a 30 j  31 a 60 j  61 a 90 j  plus de 90 j  date illisible    total",
+            "0001   CENTRE          0         0          0      750,4             0               0    750,4",
+            "       FCFA            0         0          0    492 230             0               0  492 230",
+            "TOTAL                  0         0          0      750,4             0               0    "
+            "750,4"}));
+
+    const TToolRun csv =
+        RunTool({"--tool", "balance-agee", "--au", "30/06/2019", "--csv", "--chart", "b.PNG"});
+    EXPECT_EQ(csv.ExitCode, 0) << csv.Err;
+    EXPECT_EQ(Lines(csv.Out),
+              (std::vector<std::string>{
+                  "code;societe;non echu;1 a 30 j;31 a 60 j;61 a 90 j;plus de 90 j;date illisible;total",
+                  "0001;CENTRE;0;0;0;750,4;0;0;750,4", ";FCFA;0;0;0;492 230;0;0;492 230",
+                  "TOTAL;;0;0;0;750,4;0;0;750,4"}));
+    EXPECT_EQ(PngSize(ReadWholeFile("b.PNG")), (std::pair<uint32_t, uint32_t>{1000, 600}));
+    StopServerAndExpectCleanExit();
+}
+
+TEST_F(ToolsE2ETest, TheJournalListsTheLinesAboutAnInvoiceWithoutReadingTheLedger) {
+    PrepareFolder("<ledger><clients>");
+    const std::string payment = "01/06/2021 10:00:00 192.168.1.20:4321 ADDPAIEMENT facture=\"FA10001\" "
+                                "client=\"0001\" message=\"FA10001;01/06/2021;30;\" avant=\"a\" apres=\"b\"";
+    const std::string note =
+        "01/06/2021 10:05:00 192.168.1.20:4321 SETNOTECLIENT facture=\"\" client=\"0001\" "
+        "message=\"0001;x\" avant=\"sans note\" apres=\"note x\"";
+    WriteWholeFile("Data/journal.1.txt", payment + "\n");
+    WriteWholeFile("Data/journal.txt", note + "\n");
+    const TToolRun invoice = RunTool({"--tool", "journal", "--facture", "FA10001"});
+    EXPECT_EQ(invoice.ExitCode, 0) << invoice.Err;
+    EXPECT_EQ(Lines(invoice.Out), std::vector<std::string>{payment});
+    const TToolRun client = RunTool({"--tool", "journal", "--client", "0001"});
+    EXPECT_EQ(Lines(client.Out), (std::vector<std::string>{payment, note}));
+}
+
 TEST_F(ToolsE2ETest, WrongUsesAndAnUnreadableLedger) {
     PrepareFolder("<ledger><clients>");
     const struct {
@@ -183,7 +255,15 @@ TEST_F(ToolsE2ETest, WrongUsesAndAnUnreadableLedger) {
     } cases[] = {
         {{"--tool"}, 2, "usage : kestrune_server --tool NOM"},
         {{"--tool", "verif"}, 2, "outil inconnu : verif\nusage : kestrune_server --tool NOM"},
-        {{"--tool", "verif-bases", "encore"}, 2, "usage : kestrune_server --tool NOM"},
+        {{"--tool", "verif-bases", "encore"},
+         2,
+         "option inconnue pour verif-bases : encore\nusage : kestrune_server --tool NOM"},
+        {{"--tool", "balance-agee", "--au", "31/02/2021"},
+         2,
+         "date illisible pour --au : 31/02/2021 (jj/mm/aaaa attendu)\nusage : kestrune_server --tool NOM"},
+        {{"--tool", "historique-situations", "--de", "01/2019", "--a", "12/2019", "--chart", "h.jpg"},
+         2,
+         "extension inconnue pour --chart : h.jpg (png ou svg attendu)\nusage : kestrune_server --tool NOM"},
         {{"--tool", "verif-bases"}, 1, "TXMLDBManager.Create: ./Data/Paiements.xml"},
         {{"--tool", "purge-sans-code"}, 1, "TXMLDBManager.Create: ./Data/Paiements.xml"},
     };

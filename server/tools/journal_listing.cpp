@@ -1,0 +1,33 @@
+#include "journal_listing.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "journal/journal_file.h"
+#include "journal/journal_line.h"
+#include "ledger/ledger_paths.h"
+
+bool JournalEntryConcerns(const TJournalEntry& Entry, const std::string& Facture, const std::string& Client) {
+    if (!Facture.empty() && Entry.Facture != Facture) {
+        return false;
+    }
+    // An invoice that several clients held at the time names them all.
+    const std::vector<std::string> clients = LedgerFields(Entry.Client);
+    return Client.empty() || std::find(clients.begin(), clients.end(), Client) != clients.end();
+}
+
+TJournalListing::TJournalListing(const TJournalFile& File, std::string Facture, std::string Client,
+                                 TToolOutput Output)
+    : fFile(File), fFacture(std::move(Facture)), fClient(std::move(Client)), fOutput(std::move(Output)) {}
+
+void TJournalListing::Run() {
+    const bool everything = fFacture.empty() && fClient.empty();
+    for (const std::string& line : fFile.ReadAll()) {
+        // A line the journal did not write names nothing, so only the whole journal shows it.
+        const std::optional<TJournalEntry> entry = ParseJournalLine(line);
+        if (everything || (entry && JournalEntryConcerns(*entry, fFacture, fClient))) {
+            fOutput.WriteLine(line);
+        }
+    }
+}

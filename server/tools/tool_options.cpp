@@ -1,0 +1,167 @@
+#include "tool_options.h"
+
+#include <algorithm>
+#include <array>
+#include <ostream>
+#include <set>
+
+#include "chart_format.h"
+#include "reports/balance_agee.h"
+
+namespace {
+
+struct TToolName {
+    const char* Name;
+    TTool Tool;
+    // The options it takes, as the usage shows them; empty for none.
+    const char* Synopsis;
+    const char* Description;
+};
+
+constexpr std::array<TToolName, 6> ToolNames = {{
+    {"verif-bases", TTool::VerifBases, "", "la verification de la base (sans rien changer)"},
+    {"historique-situations", TTool::HistoriqueSituations, "[--de mm/aaaa --a mm/aaaa] [--chart FICHIER]",
+     "l'historique des situations, de 01/2015 a 12/2019 sans --de ni --a"},
+    {"dettes-anciennete", TTool::DettesAnciennete, "",
+     "les dettes par anciennete (demande la base au serveur clients)"},
+    {"balance-agee", TTool::BalanceAgee, "[--au jj/mm/aaaa] [--csv] [--chart FICHIER]",
+     "la balance agee, a ce jour sans --au (demande la base au serveur clients)"},
+    {"purge-sans-code", TTool::PurgeSansCode, "",
+     "la suppression des factures et clients sans code (serveur arrete)"},
+    {"journal", TTool::Journal, "[--facture F] [--client C]",
+     "les lignes du journal des changements, les plus anciennes d'abord"},
+}};
+
+constexpr unsigned Bit(TTool Tool) {
+    return 1U << static_cast<unsigned>(Tool);
+}
+
+// Reads an option's value into the options; the text of what is wrong with it, or nothing.
+using TReadValue = std::optional<std::string> (*)(const std::string& Value, TToolOptions& Options);
+
+struct TOption {
+    const char* Name;
+    // The tools that take it.
+    unsigned Tools;
+    bool TakesValue;
+    TReadValue Read;
+};
+
+std::optional<std::string> ReadMonthInto(const std::string& Value, TMonth& Month, const char* Option) {
+    const std::optional<TMonth> month = ReadMonth(Value);
+    if (!month) {
+        return std::string("mois illisible pour ") + Option + " : " + Value + " (mm/aaaa attendu)";
+    }
+    Month = *month;
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadNonEmpty(const std::string& Value, std::string& Into, const char* Option) {
+    if (Value.empty()) {
+        return std::string("valeur vide pour ") + Option;
+    }
+    Into = Value;
+    return std::nullopt;
+}
+
+const std::array<TOption, 7> Options = {{
+    {"--de", Bit(TTool::HistoriqueSituations), true,
+     [](const std::string& Value, TToolOptions& Into) {
+         return ReadMonthInto(Value, Into.Months.First, "--de");
+     }},
+    {"--a", Bit(TTool::HistoriqueSituations), true,
+     [](const std::string& Value, TToolOptions& Into) {
+         return ReadMonthInto(Value, Into.Months.Last, "--a");
+     }},
+    {"--au", Bit(TTool::BalanceAgee), true,
+     [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
+         Into.AsAt = AsAtDate(Value);
+         if (!Into.AsAt) {
+             return "date illisible pour --au : " + Value + " (jj/mm/aaaa attendu)";
+         }
+         return std::nullopt;
+     }},
+    {"--csv", Bit(TTool::BalanceAgee), false,
+     [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
+         Into.Csv = true;
+         return std::nullopt;
+     }},
+    {"--chart", Bit(TTool::HistoriqueSituations) | Bit(TTool::BalanceAgee), true,
+     [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
+         if (!ChartFormatOf(Value)) {
+             return "extension inconnue pour --chart : " + Value + " (png ou svg attendu)";
+         }
+         Into.ChartFile = Value;
+         return std::nullopt;
+     }},
+    {"--facture", Bit(TTool::Journal), true,
+     [](const std::string& Value, TToolOptions& Into) {
+         return ReadNonEmpty(Value, Into.Facture, "--facture");
+     }},
+    {"--client", Bit(TTool::Journal), true,
+     [](const std::string& Value, TToolOptions& Into) {
+         return ReadNonEmpty(Value, Into.Client, "--client");
+     }},
+}};
+
+TToolCommandLine Wrong(std::string Error) {
+    return {.Options = std::nullopt, .Error = std::move(Error)};
+}
+
+} // namespace
+
+TToolCommandLine ParseToolCommandLine(const std::vector<std::string>& Args) {
+    if (Args.size() < 2 || Args[0] != "--tool") {
+        return {};
+    }
+    const auto tool = std::find_if(ToolNames.begin(), ToolNames.end(),
+                                   [&Args](const TToolName& Tool) { return Args[1] == Tool.Name; });
+    if (tool == ToolNames.end()) {
+        return Wrong("outil inconnu : " + Args[1]);
+    }
+    TToolOptions options;
+    options.Tool = tool->Tool;
+    std::set<std::string> seen;
+    for (size_t i = 2; i < Args.size(); ++i) {
+        const auto option = std::find_if(Options.begin(), Options.end(), [&](const TOption& Option) {
+            return Args[i] == Option.Name && (Option.Tools & Bit(tool->Tool)) != 0;
+        });
+        if (option == Options.end()) {
+            return Wrong(std::string("option inconnue pour ") + tool->Name + " : " + Args[i]);
+        }
+        if (!seen.insert(option->Name).second) {
+            return Wrong("option en double : " + Args[i]);
+        }
+        std::string value;
+        if (option->TakesValue) {
+            if (++i == Args.size()) {
+                return Wrong(std::string("valeur manquante apres ") + option->Name);
+            }
+            value = Args[i];
+        }
+        if (std::optional<std::string> error = option->Read(value, options)) {
+            return Wrong(*error);
+        }
+    }
+    // One bound alone would silently pair with a default the user never sees.
+    if (seen.contains("--de") != seen.contains("--a")) {
+        return Wrong("--de et --a vont ensemble");
+    }
+    if (options.Months.Count() == 0) {
+        return Wrong("le mois de --a precede celui de --de");
+    }
+    return {.Options = options, .Error = ""};
+}
+
+void WriteToolUsage(std::ostream& Err) {
+    constexpr size_t NameWidth = 24;
+    Err << "usage : kestrune_server --tool NOM [OPTIONS], dans le dossier de travail du serveur\n";
+    for (const TToolName& tool : ToolNames) {
+        Err << "  " << tool.Name << std::string(NameWidth - std::string(tool.Name).size(), ' ')
+            << tool.Description << "\n";
+        if (*tool.Synopsis != '\0') {
+            Err << std::string(NameWidth + 2, ' ') << tool.Synopsis << "\n";
+        }
+    }
+    Err << "FICHIER : un graphique PNG ou SVG selon son extension (.png ou .svg)\n";
+}

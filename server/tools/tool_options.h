@@ -1,0 +1,40 @@
+#pragma once
+// The command line of `kestrune_server --tool NAME [OPTIONS]`: which tool, and the options it takes.
+// Each option is accepted by the tools it means something to, at most once, and its value is
+// checked here, so that a tool starts only on a command line it can carry out.
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "historique_situations.h"
+#include "lformat_unit.h"
+
+enum class TTool { VerifBases, HistoriqueSituations, DettesAnciennete, BalanceAgee, PurgeSansCode, Journal };
+
+struct TToolOptions {
+    TTool Tool = TTool::VerifBases;
+    // historique-situations: --de and --a.
+    TMonthRange Months;
+    // balance-agee: --au; today when none.
+    std::optional<TDateTime> AsAt;
+    // balance-agee: --csv.
+    bool Csv = false;
+    // historique-situations, balance-agee: --chart; empty when no chart is asked for.
+    std::string ChartFile;
+    // journal: --facture and --client; empty when not asked for.
+    std::string Facture;
+    std::string Client;
+};
+
+struct TToolCommandLine {
+    std::optional<TToolOptions> Options;
+    // What is wrong when there are no options; empty when the tool's name is simply missing.
+    std::string Error;
+};
+
+// Args are the program's arguments after its name, starting with --tool.
+TToolCommandLine ParseToolCommandLine(const std::vector<std::string>& Args);
+
+// The tools, their options and what they do.
+void WriteToolUsage(std::ostream& Err);

@@ -1,0 +1,100 @@
+#include "tools/tool_options.h"
+
+#include <gtest/gtest.h>
+
+#include "tools/chart_format.h"
+
+namespace {
+
+std::vector<std::string> Words(const std::string& Text) {
+    std::vector<std::string> words;
+    for (size_t pos = 0; pos < Text.size();) {
+        const size_t end = std::min(Text.find(' ', pos), Text.size());
+        words.push_back(Text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return words;
+}
+
+} // namespace
+
+TEST(ToolOptionsTest, EachToolTakesItsOwnOptions) {
+    const TToolCommandLine history = ParseToolCommandLine(
+        Words("--tool historique-situations --chart out/h.SVG --a 02/2021 --de 11/2020"));
+    ASSERT_TRUE(history.Options) << history.Error;
+    EXPECT_EQ(history.Options->Tool, TTool::HistoriqueSituations);
+    EXPECT_EQ(history.Options->Months.First, (TMonth{2020, 11}));
+    EXPECT_EQ(history.Options->Months.Last, (TMonth{2021, 2}));
+    EXPECT_EQ(history.Options->ChartFile, "out/h.SVG");
+
+    // Without options: the history's default months, the balance as at today, no chart.
+    const TToolCommandLine balance = ParseToolCommandLine(Words("--tool balance-agee"));
+    ASSERT_TRUE(balance.Options);
+    EXPECT_EQ(balance.Options->Months.First, (TMonth{2015, 1}));
+    EXPECT_EQ(balance.Options->Months.Last, (TMonth{2019, 12}));
+    EXPECT_FALSE(balance.Options->AsAt);
+    EXPECT_FALSE(balance.Options->Csv);
+    EXPECT_EQ(balance.Options->ChartFile, "");
+
+    const TToolCommandLine dated = ParseToolCommandLine(Words("--tool balance-agee --csv --au 29/02/2020"));
+    ASSERT_TRUE(dated.Options);
+    EXPECT_EQ(dated.Options->AsAt, EncodeDate(2020, 2, 29));
+    EXPECT_TRUE(dated.Options->Csv);
+
+    const TToolCommandLine journal =
+        ParseToolCommandLine(Words("--tool journal --client 0123 --facture FA10001"));
+    ASSERT_TRUE(journal.Options);
+    EXPECT_EQ(journal.Options->Facture, "FA10001");
+    EXPECT_EQ(journal.Options->Client, "0123");
+}
+
+TEST(ToolOptionsTest, AWrongCommandLineSaysWhatIsWrong) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--tool"}, ""},
+        {{"--headless", "verif-bases"}, ""},
+        {{"--tool", "verif"}, "outil inconnu : verif"},
+        {{"--tool", "verif-bases", "encore"}, "option inconnue pour verif-bases : encore"},
+        {{"--tool", "balance-agee", "--de", "01/2019"}, "option inconnue pour balance-agee : --de"},
+        {{"--tool", "journal", "--csv"}, "option inconnue pour journal : --csv"},
+        {{"--tool", "balance-agee", "--csv", "--csv"}, "option en double : --csv"},
+        {{"--tool", "balance-agee", "--au"}, "valeur manquante apres --au"},
+        {{"--tool", "balance-agee", "--au", "31/02/2021"},
+         "date illisible pour --au : 31/02/2021 (jj/mm/aaaa attendu)"},
+        {{"--tool", "balance-agee", "--au", "1/2/2021"},
+         "date illisible pour --au : 1/2/2021 (jj/mm/aaaa attendu)"},
+        {{"--tool", "historique-situations", "--de", "13/2019", "--a", "12/2020"},
+         "mois illisible pour --de : 13/2019 (mm/aaaa attendu)"},
+        {{"--tool", "historique-situations", "--de", "01/2019", "--a", "2020"},
+         "mois illisible pour --a : 2020 (mm/aaaa attendu)"},
+        {{"--tool", "historique-situations", "--de", "01/2019"}, "--de et --a vont ensemble"},
+        {{"--tool", "historique-situations", "--de", "02/2019", "--a", "01/2019"},
+         "le mois de --a precede celui de --de"},
+        {{"--tool", "historique-situations", "--chart", "h.jpg"},
+         "extension inconnue pour --chart : h.jpg (png ou svg attendu)"},
+        {{"--tool", "journal", "--facture", ""}, "valeur vide pour --facture"},
+    };
+    for (const auto& c : cases) {
+        const TToolCommandLine parsed = ParseToolCommandLine(c.args);
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_FALSE(parsed.Options);
+        EXPECT_EQ(parsed.Error, c.error);
+    }
+}
+
+TEST(ToolOptionsTest, TheChartFormatIsTheFileNamesExtension) {
+    const struct {
+        const char* name;
+        std::optional<EChartFormat> format;
+    } cases[] = {
+        {"h.png", EChartFormat::Png}, {"dir/h.Svg", EChartFormat::Svg},
+        {".png", EChartFormat::Png},  {"h.jpg", std::nullopt},
+        {"h", std::nullopt},          {"out.svg/h", std::nullopt},
+        {"h.png.txt", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ChartFormatOf(c.name), c.format) << c.name;
+    }
+}
