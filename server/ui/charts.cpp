@@ -13,6 +13,7 @@
 #include <QSvgGenerator>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "ltrace_unit.h"
@@ -41,6 +42,17 @@ QValueAxis* EurosAxis(const QString& Title) {
     return axis;
 }
 
+// Qt Charts cannot round a range whose ends are equal (all amounts the same, typically all 0) and
+// then draws no axis at all: such a range is widened to reach 0, or to 100 when it is 0, so that the
+// whole-euro labels stay apart.
+void RoundEurosRange(QValueAxis& Axis) {
+    if (!(Axis.min() < Axis.max())) {
+        const qreal value = std::isnan(Axis.min()) ? 0 : Axis.min();
+        Axis.setRange(std::min<qreal>(value, 0), value == 0 ? 100 : std::max<qreal>(value, 0));
+    }
+    Axis.applyNiceNumbers();
+}
+
 } // namespace
 
 std::unique_ptr<QChart> SituationHistoryChart(const THistoriqueSituations& History) {
@@ -62,7 +74,7 @@ std::unique_ptr<QChart> SituationHistoryChart(const THistoriqueSituations& Histo
     QValueAxis* euros = EurosAxis("Encours (euros)");
     chart->addAxis(euros, Qt::AlignLeft);
     series->attachAxis(euros);
-    euros->applyNiceNumbers();
+    RoundEurosRange(*euros);
     chart->legend()->hide();
     return chart;
 }
@@ -100,7 +112,7 @@ std::unique_ptr<QChart> AgedBalanceChart(const TAgedBalance& Balance) {
     QValueAxis* euros = EurosAxis("Reste du (euros)");
     chart->addAxis(euros, Qt::AlignLeft);
     series->attachAxis(euros);
-    euros->applyNiceNumbers();
+    RoundEurosRange(*euros);
     chart->legend()->setAlignment(Qt::AlignRight);
     return chart;
 }

@@ -63,6 +63,18 @@ TEST_F(ChartsTest, TheAgedBalanceIsWrittenAsPngAndSvg) {
     }
 }
 
+TEST_F(ChartsTest, AmountsAllEqualStillGetTheirAxis) {
+    LoadLedger({{"0123", {{"FA10001", "due", "15/03/2016", "1000"}}}});
+    for (const TMonthRange range : {TMonthRange{{2010, 1}, {2010, 6}}, TMonthRange{{2017, 1}, {2017, 6}}}) {
+        THistoriqueSituations history(*fStore, Output(), range);
+        history.Run();
+        const std::string svg = WriteBoth(*SituationHistoryChart(history));
+        EXPECT_NE(svg.find("Encours (euros)"), std::string::npos) << range.First.Year;
+    }
+    TAgedBalance nothing;
+    EXPECT_NE(WriteBoth(*AgedBalanceChart(nothing)).find("Reste du (euros)"), std::string::npos);
+}
+
 TEST_F(ChartsTest, AnotherExtensionWritesNothing) {
     const std::unique_ptr<QChart> chart = AgedBalanceChart(TwoDebtors());
     EXPECT_FALSE(WriteChart(*chart, "chart.jpg"));
