@@ -227,6 +227,10 @@ TEST_F(ToolsE2ETest, TheAgedBalanceAsATableAsCsvAndAsAChart) {
                   "0001;CENTRE;0;0;0;750,4;0;0;750,4", ";FCFA;0;0;0;492 230;0;0;492 230",
                   "TOTAL;;0;0;0;750,4;0;0;750,4"}));
     EXPECT_EQ(PngSize(ReadWholeFile("b.PNG")), (std::pair<uint32_t, uint32_t>{1000, 600}));
+
+    // As at today, years later: over 90 days.
+    const TToolRun today = RunTool({"--tool", "balance-agee", "--csv"});
+    EXPECT_EQ(Lines(today.Out).at(1), "0001;CENTRE;0;0;0;0;750,4;0;750,4") << today.Err;
     StopServerAndExpectCleanExit();
 }
 
