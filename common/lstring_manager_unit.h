@@ -70,6 +70,8 @@ public:
     bool IsAEcheance(const std::string& AEcheance) const;
 
     double MyStrToFloat(const std::string& TheStr) const;
+    // MyStrToFloat's value, or nothing where MyStrToFloat would report an error.
+    std::optional<double> TryMyStrToFloat(const std::string& TheStr) const;
     // A recognised integer outside 32 bits gets the warning and 0, as any unusable text.
     int32_t MyStrToInt(const std::string& TheStr) const;
     TDateTime MyStrToDate(const std::string& TheDate, const std::string& TheFormat) const;

@@ -140,15 +140,27 @@ bool TStringManager::IsAEcheance(const std::string& AEcheance) const {
 
 // --- Conversions ---
 
+namespace {
+// Either mark is accepted whatever the regional settings: turn it into the process one.
+std::string WithProcessDecimalMark(const std::string& Text) {
+    return DecimalSeparator == ',' ? SM.TransformePointEnVirgule(Text) : SM.TransformeVirguleEnPoint(Text);
+}
+} // namespace
+
 double TStringManager::MyStrToFloat(const std::string& TheStr) const {
-    // Either mark is accepted whatever the regional settings: turn it into the process one.
-    const std::string text =
-        DecimalSeparator == ',' ? TransformePointEnVirgule(TheStr) : TransformeVirguleEnPoint(TheStr);
-    if (IsAReal(text)) {
-        return TryStrToFloat(text).value_or(0);
+    if (const std::optional<double> value = TryMyStrToFloat(TheStr)) {
+        return *value;
     }
-    M.Error("TStringManager.MyStrToFloat : " + text + " is not a real");
+    M.Error("TStringManager.MyStrToFloat : " + WithProcessDecimalMark(TheStr) + " is not a real");
     return 0;
+}
+
+std::optional<double> TStringManager::TryMyStrToFloat(const std::string& TheStr) const {
+    const std::string text = WithProcessDecimalMark(TheStr);
+    if (!IsAReal(text)) {
+        return std::nullopt;
+    }
+    return TryStrToFloat(text).value_or(0);
 }
 
 std::optional<int64_t> WholeNumber(const std::string& Text) {

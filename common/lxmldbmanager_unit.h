@@ -60,6 +60,10 @@ public:
     // How many times a Put or a Delete changed the tree since it was read: two readings around an
     // operation tell whether the operation changed anything, whatever was saved in between.
     unsigned long long ChangeCount() const { return fChangeCount; }
+    // The root element, for a reader that takes in the whole ledger in one walk (what a path per
+    // item would cost thousands of lookups). Nothing may be changed through it: the indexes would no
+    // longer match the tree.
+    pugi::xml_node RootElement() const { return fMainDB.document_element(); }
 
 private:
     using TSteps = std::vector<TPathStep>;

@@ -5,6 +5,7 @@
 
 #include "kestrune_console.h"
 #include "ldebug_unit.h"
+#include "ledger/debt_snapshot.h"
 #include "ledger/debts.h"
 #include "ledger/ledger_paths.h"
 #include "lstring_manager_unit.h"
@@ -66,9 +67,9 @@ void TClientBase::StoreClientsDatas(const std::string& TheDatas) {
     FirstBuildGrilleClients();
 }
 
-std::string TClientBase::GridRow(const std::string& Code, const std::string& DataLine) const {
+std::string TClientBase::GridRow(const std::string& Code, const std::string& DataLine, double Dette) const {
     return Code + ';' + SM.ReducePharmacyName(SM.GetField(DataLine, DataSociete, ';')) + ';' +
-           RoundedDebtText(fDebts.DetteClient(Code)) + ';' + SM.GetField(DataLine, DataVille, ';') + ';' +
+           RoundedDebtText(Dette) + ';' + SM.GetField(DataLine, DataVille, ';') + ';' +
            SM.GetField(DataLine, DataPays, ';');
 }
 
@@ -88,14 +89,15 @@ void TClientBase::FirstBuildGrilleClients() {
     const std::vector<std::string> codes = LedgerFields(fStore.Get("clients.client.code", -1));
     fConsole.SetProgressMax(static_cast<int>(codes.size()));
     fConsole.AddLogLine("Construction premiere grille clients");
+    const TDebtSnapshot debts(fStore, fDebts);
     for (size_t i = 0; i < codes.size(); ++i) {
         fConsole.SetProgress(static_cast<int>(i + 1));
         const std::string& code = codes[i];
         if (HasInvoices(code) && fClientsData->KeyExist(code)) {
-            AddGridRow(GridRow(code, fClientsData->GetValue(code)));
+            AddGridRow(GridRow(code, fClientsData->GetValue(code), debts.DetteClient(code)));
         }
     }
-    BuildScoresClients();
+    BuildScoresClients(debts);
 }
 
 std::string TClientBase::BuildGrilleClients() const {
@@ -123,20 +125,20 @@ std::string TClientBase::UpdateClientGrid(const std::string& AClient) {
         result = AClient + ";del";
     }
     if (HasInvoices(AClient)) {
-        result = GridRow(AClient, data);
+        result = GridRow(AClient, data, fDebts.DetteClient(AClient));
         AddGridRow(result);
     }
     return result;
 }
 
-void TClientBase::BuildScoresClients() {
+void TClientBase::BuildScoresClients(const TDebtSnapshot& Debts) {
     fConsole.AddLogLine("Calcul des scores client");
     fScoresClients = std::make_unique<TListOfPairOfStrings>("");
     fConsole.SetProgressMax(static_cast<int>(fGrilleClients.size()));
     for (size_t i = 0; i < fGrilleClients.size(); ++i) {
         fConsole.SetProgress(static_cast<int>(i));
         const std::string code = SM.GetField(fGrilleClients[i], 1, ';');
-        fScoresClients->AddKeyValue(code, std::to_string(fDebts.ScoreClientStrict(code)));
+        fScoresClients->AddKeyValue(code, std::to_string(Debts.ScoreClientStrict(code)));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "lcommunicator_framing.h"
 #include "ltypes_unit.h"
 
+class TDebtSnapshot;
 class TDebts;
 class TKestruneConsole;
 class TXMLDBManager;
@@ -25,7 +26,6 @@ public:
     void FirstBuildGrilleClients();
     std::string BuildGrilleClients() const;
     std::string UpdateClientGrid(const std::string& AClient);
-    void BuildScoresClients();
     static int ComparePairsCodeSociete(const TPairOfStrings& Item1, const TPairOfStrings& Item2);
 
     // Client code -> "company;address or contact;city;country;telephone 1;telephone 2;e-mail".
@@ -36,7 +36,9 @@ public:
     const TListOfPairOfStrings& ScoresClients() const { return *fScoresClients; }
 
 private:
-    std::string GridRow(const std::string& Code, const std::string& DataLine) const;
+    // The grid and the scores ask for every client's debt in turn: both read it from one walk.
+    void BuildScoresClients(const TDebtSnapshot& Debts);
+    std::string GridRow(const std::string& Code, const std::string& DataLine, double Dette) const;
     void AddGridRow(const std::string& Row);
     bool HasInvoices(const std::string& Code) const;
 

@@ -23,8 +23,7 @@ double TDebts::ResteDuSurFacture(const std::string& AFactNum) const {
             paye += SM.MyStrToFloat(amount);
         }
     }
-    const double reste = montant - paye;
-    return std::fabs(reste) < ResteNulMargin ? 0 : reste;
+    return ResteOf(montant, paye);
 }
 
 std::vector<std::string> TDebts::FacturesNonPayees(const std::string& ClientCode) const {
@@ -42,7 +41,7 @@ double TDebts::DetteClient(const std::string& ClientCode) const {
     for (const std::string& facture : FacturesNonPayees(ClientCode)) {
         total += ResteDuSurFacture(facture);
     }
-    return std::trunc(total * 100) / 100;
+    return TruncatedToTheCent(total);
 }
 
 int32_t TDebts::ScoreClientStrict(const std::string& AClientCode) const {
@@ -53,14 +52,29 @@ int32_t TDebts::ScoreClientStrict(const std::string& AClientCode) const {
         dette += ResteDuSurFacture(facture);
         // An invoice whose date cannot be read takes no part in the age test; its amount still counts.
         const auto date = TryStrToDate(fStore.Get(FacturePath(AClientCode, facture) + ".date", -1));
-        if (date && now - *date > OverdueDays) {
-            overdue = true;
-        }
+        overdue = overdue || (date && IsOverdue(now, *date));
     }
-    if (overdue) {
+    return ScoreOf(dette, overdue);
+}
+
+double ResteOf(double Montant, double Paye) {
+    const double reste = Montant - Paye;
+    return std::fabs(reste) < ResteNulMargin ? 0 : reste;
+}
+
+double TruncatedToTheCent(double Dette) {
+    return std::trunc(Dette * 100) / 100;
+}
+
+bool IsOverdue(TDateTime Now, TDateTime FactureDate) {
+    return Now - FactureDate > OverdueDays;
+}
+
+int32_t ScoreOf(double Dette, bool Overdue) {
+    if (Overdue) {
         return 100;
     }
-    return dette > 0 ? 50 : 1;
+    return Dette > 0 ? 50 : 1;
 }
 
 std::string RoundedDebtText(double Debt) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "lformat_unit.h"
+
 class TXMLDBManager;
 
 class TDebts {
@@ -25,6 +27,15 @@ private:
 
     TXMLDBManager& fStore;
 };
+
+// The rules a debt follows, for TDebts and for the one-walk snapshot alike.
+// What is left due: exactly 0 within a thousandth; an overpayment stays negative.
+double ResteOf(double Montant, double Paye);
+// A client's debt as it is served: truncated toward zero to the cent.
+double TruncatedToTheCent(double Dette);
+// An invoice not marked "paye" counts as overdue strictly after 30 days.
+bool IsOverdue(TDateTime Now, TDateTime FactureDate);
+int32_t ScoreOf(double Dette, bool Overdue);
 
 // A debt rounded to the whole euro, halves to the even neighbour, as the grid and DETTECLIENT show it.
 std::string RoundedDebtText(double Debt);

@@ -1,0 +1,188 @@
+#include "debt_snapshot.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "lstring_manager_unit.h"
+#include "lxml_path.h"
+#include "lxmldbmanager_unit.h"
+
+namespace {
+
+// What a path's last step reads under one element, for several names in one pass over its
+// children: per name, the text of each child so called holding exactly one node, ';'-joined,
+// without ';' at either end.
+template <size_t N>
+std::array<std::string, N> ChildValues(pugi::xml_node Element, const std::array<const char*, N>& Names) {
+    std::array<std::string, N> values;
+    for (pugi::xml_node child : Element.children()) {
+        if (child.type() != pugi::node_element || !HasSingleChild(child)) {
+            continue;
+        }
+        for (size_t i = 0; i < N; ++i) {
+            if (std::strcmp(child.name(), Names[i]) == 0) {
+                values[i] += ';';
+                values[i] += child.first_child().value();
+            }
+        }
+    }
+    for (std::string& value : values) {
+        value = SM.MonTrim(value, ';');
+    }
+    return values;
+}
+
+// A value a lookup expecting one field reads without a warning.
+bool IsSingleField(const std::string& Value) {
+    return !Value.empty() && Value.find(';') == std::string::npos;
+}
+
+// A key that a path built from it selects by exactly this text: escaping it and reading it back
+// gives it unchanged when it holds no backslash.
+bool IsPlainKey(const std::string& Key) {
+    return IsSingleField(Key) && Key.find('\\') == std::string::npos;
+}
+
+template <typename TVisit> void ForEachChild(pugi::xml_node Parent, const char* Name, TVisit Visit) {
+    for (pugi::xml_node child : Parent.children()) {
+        if (child.type() == pugi::node_element && std::string_view(child.name()) == Name) {
+            Visit(child);
+        }
+    }
+}
+
+// Parent's grandchildren called Name under its children called Group: a client's invoices, an
+// invoice's payments.
+template <typename TVisit>
+void ForEachGrouped(pugi::xml_node Parent, const char* Group, const char* Name, TVisit Visit) {
+    ForEachChild(Parent, Group, [&](pugi::xml_node group) { ForEachChild(group, Name, Visit); });
+}
+
+// What is paid on an invoice, read as the lookups by payment index would; none when they would not
+// give it plainly (an index missing, repeated or unlike its attribute, an amount counted twice or
+// read with an error).
+std::optional<double> Paye(pugi::xml_node Facture) {
+    std::vector<std::string_view> indexes;
+    double paye = 0;
+    bool plain = true;
+    ForEachGrouped(Facture, "paiements", "paiement", [&](pugi::xml_node paiement) {
+        const auto [index, montant] = ChildValues(paiement, std::array{"index", "montant"});
+        plain = plain && IsPlainKey(index) && AttributeIs(paiement, "index", index) && IsSingleField(montant);
+        if (!plain) {
+            return;
+        }
+        indexes.push_back(paiement.attribute("index").value());
+        if (SM.IsAReal(montant)) {
+            const std::optional<double> value = SM.TryMyStrToFloat(montant);
+            plain = value.has_value();
+            paye += value.value_or(0);
+        }
+    });
+    std::sort(indexes.begin(), indexes.end());
+    if (!plain || std::adjacent_find(indexes.begin(), indexes.end()) != indexes.end()) {
+        return std::nullopt;
+    }
+    return paye;
+}
+
+// The keys that more than one element carries as its attribute "code": a lookup by such a key
+// reads all of them.
+class TRepeatedKeys {
+public:
+    void Add(pugi::xml_node Element) {
+        if (const pugi::xml_attribute code = Element.attribute("code")) {
+            fKeys.emplace_back(code.value());
+        }
+    }
+    // Once every key is added.
+    void Seal() {
+        std::sort(fKeys.begin(), fKeys.end());
+        std::vector<std::string_view> repeated;
+        for (auto it = fKeys.begin(); (it = std::adjacent_find(it, fKeys.end())) != fKeys.end();) {
+            repeated.push_back(*it);
+            it = std::upper_bound(it, fKeys.end(), *it);
+        }
+        fKeys = std::move(repeated);
+    }
+    bool Holds(std::string_view Key) const { return std::binary_search(fKeys.begin(), fKeys.end(), Key); }
+
+private:
+    std::vector<std::string_view> fKeys;
+};
+
+// Client's debt as TDebts would compute it, or none when its lookups would not read it plainly.
+std::optional<TDebtSnapshot::TClientDebt> WalkClient(pugi::xml_node Client,
+                                                     const TRepeatedKeys& FactureCodes) {
+    TDebtSnapshot::TClientDebt debt;
+    bool plain = true;
+    ForEachGrouped(Client, "factures", "facture", [&](pugi::xml_node facture) {
+        const auto [code, status, montantText, dateText] =
+            ChildValues(facture, std::array{"code", "status_comptable", "montant_ttc", "date"});
+        plain = plain && IsPlainKey(code) && AttributeIs(facture, "code", code) && !FactureCodes.Holds(code);
+        if (!plain || status == "paye") {
+            return;
+        }
+        const std::optional<double> montant =
+            IsSingleField(montantText) ? SM.TryMyStrToFloat(montantText) : std::nullopt;
+        const std::optional<double> paye = Paye(facture);
+        plain = montant && paye;
+        if (!plain) {
+            return;
+        }
+        debt.Dette += ResteOf(*montant, *paye);
+        if (const std::optional<TDateTime> date = TryStrToDate(dateText)) {
+            debt.OldestOpenDate = std::min(debt.OldestOpenDate.value_or(*date), *date);
+        }
+    });
+    return plain ? std::optional(debt) : std::nullopt;
+}
+
+} // namespace
+
+TDebtSnapshot::TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts)
+    : fStore(Store), fDebts(Debts), fChangeCount(Store.ChangeCount()) {
+    const pugi::xml_node root = Store.RootElement();
+    TRepeatedKeys clientCodes;
+    TRepeatedKeys factureCodes;
+    ForEachGrouped(root, "clients", "client", [&](pugi::xml_node client) {
+        clientCodes.Add(client);
+        ForEachGrouped(client, "factures", "facture",
+                       [&](pugi::xml_node facture) { factureCodes.Add(facture); });
+    });
+    clientCodes.Seal();
+    factureCodes.Seal();
+    ForEachGrouped(root, "clients", "client", [&](pugi::xml_node client) {
+        const auto [code] = ChildValues(client, std::array{"code"});
+        if (!IsPlainKey(code) || !AttributeIs(client, "code", code) || clientCodes.Holds(code)) {
+            return;
+        }
+        if (const std::optional<TClientDebt> debt = WalkClient(client, factureCodes)) {
+            fClients.emplace(code, *debt);
+        }
+    });
+}
+
+const TDebtSnapshot::TClientDebt* TDebtSnapshot::Walked(const std::string& ClientCode) const {
+    if (fStore.ChangeCount() != fChangeCount) {
+        return nullptr;
+    }
+    const auto found = fClients.find(ClientCode);
+    return found == fClients.end() ? nullptr : &found->second;
+}
+
+double TDebtSnapshot::DetteClient(const std::string& ClientCode) const {
+    const TClientDebt* walked = Walked(ClientCode);
+    return walked ? TruncatedToTheCent(walked->Dette) : fDebts.DetteClient(ClientCode);
+}
+
+int32_t TDebtSnapshot::ScoreClientStrict(const std::string& ClientCode) const {
+    const TClientDebt* walked = Walked(ClientCode);
+    if (!walked) {
+        return fDebts.ScoreClientStrict(ClientCode);
+    }
+    const bool overdue = walked->OldestOpenDate && IsOverdue(Now(), *walked->OldestOpenDate);
+    return ScoreOf(walked->Dette, overdue);
+}

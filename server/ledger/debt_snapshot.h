@@ -1,0 +1,42 @@
+#pragma once
+// Every client's debt and score read in one walk over the ledger, for the first client grid and the
+// scores, which ask for every client in turn. Through the store that is a few path lookups per
+// invoice and per payment: seconds on a large ledger, while the walk takes a few milliseconds.
+//
+// The walk reads the elements those lookups would read, for the clients whose part of the ledger has
+// the shape the server writes: one client element per code and one invoice element per number in
+// the whole ledger, a key child equal to its attribute, one amount per invoice and per payment, the
+// payments of an invoice keyed by distinct indexes, amounts the conversion reads without an error.
+// Any other client, and every client once the ledger has changed since the walk, is answered by
+// TDebts itself: the answers, and the messages its lookups report, stay exactly its own.
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "debts.h"
+#include "lformat_unit.h"
+
+class TXMLDBManager;
+
+class TDebtSnapshot {
+public:
+    TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts);
+
+    double DetteClient(const std::string& ClientCode) const;
+    int32_t ScoreClientStrict(const std::string& ClientCode) const;
+
+    // What the walk keeps of a client.
+    struct TClientDebt {
+        double Dette = 0;                        // not truncated, as the score compares it
+        std::optional<TDateTime> OldestOpenDate; // of the invoices not marked "paye" whose date reads
+    };
+
+private:
+    // The client's walked debt, or none when TDebts must answer.
+    const TClientDebt* Walked(const std::string& ClientCode) const;
+
+    const TXMLDBManager& fStore;
+    const TDebts& fDebts;
+    unsigned long long fChangeCount;
+    std::unordered_map<std::string, TClientDebt> fClients;
+};

@@ -1,0 +1,165 @@
+// The one-walk debts against TDebts itself: on random ledgers of the usual shape, with repeated keys,
+// keys unlike their attribute, missing and doubled fields and unreadable amounts and dates, every
+// client's debt and score, and every message reported meanwhile, must be the same. A failing case
+// names its seed.
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ledger/debt_snapshot.h"
+#include "ledger/debts.h"
+#include "lformat_unit.h"
+#include "lxml_text.h"
+#include "support/ledger_fixture.h"
+
+namespace {
+
+const std::vector<std::string> ClientCodes = {"0001", "0002", "0003", "0004", "0.5", "0;6", "0\\7", ""};
+const std::vector<std::string> FactureCodes = {"FA1", "FA2", "FA3", "FA4",  "FA5", "FA6",
+                                               "FA7", "F-8", "F;9", "F\\0", ""};
+const std::vector<std::string> Statuses = {"due", "partiel", "paye", "surpaye", "due", "partiel", ""};
+const std::vector<std::string> Amounts = {"100", "50.5", "50,25", "12.349", "33.33", "-20", "x", "", "1;2"};
+const std::vector<std::string> Dates = {
+    "01/05/2021", "15/04/2021", "20/05/2021", "02/05/2021", "31/02/2021", "1/5/21", ""};
+const std::vector<std::string> Indexes = {"1", "2", "3", "1", "2", "", "1;2"};
+
+class TRandomDebtLedger {
+public:
+    explicit TRandomDebtLedger(uint64_t Seed) : fRandom(Seed), fNoisy(Chance(50)) {}
+
+    std::string Ledger() {
+        pugi::xml_document doc;
+        pugi::xml_node ledger = doc.append_child("ledger");
+        for (size_t group = Noise(10) ? 2 : 1; group > 0; --group) {
+            pugi::xml_node clients = ledger.append_child("clients");
+            for (size_t c = 1 + Below(4); c > 0; --c) {
+                Client(clients);
+            }
+        }
+        return XMLDocumentText(doc);
+    }
+
+private:
+    size_t Below(size_t N) { return fRandom() % N; }
+    bool Chance(int Percent) { return Below(100) < static_cast<size_t>(Percent); }
+    // An irregularity: only in noisy ledgers, so that clean ones take the walk for every client.
+    bool Noise(int Percent) { return fNoisy && Chance(Percent); }
+    // Mostly the first values of a pool, plain ones; now and then any.
+    const std::string& Pick(const std::vector<std::string>& Pool, size_t Plain) {
+        return Pool[Below(Chance(fNoisy ? 85 : 97) ? Plain : Pool.size())];
+    }
+
+    void Field(pugi::xml_node Parent, const char* Name, const std::string& Text) {
+        for (size_t copies = Noise(5) ? 2 : Noise(4) ? 0 : 1; copies > 0; --copies) {
+            pugi::xml_node field = Parent.append_child(Name);
+            if (Noise(2)) {
+                field.append_child("x").text().set(Text.c_str()); // an element where a text is expected
+            } else if (!Text.empty()) {
+                field.text().set(Text.c_str());
+            }
+        }
+    }
+    // An element carrying its key twice, as the attribute and as a field, the two now and then unlike.
+    pugi::xml_node Keyed(pugi::xml_node Parent, const char* Name, const char* Key, const std::string& Value,
+                         const std::string& Other) {
+        pugi::xml_node element = Parent.append_child(Name);
+        if (!Noise(4)) {
+            element.append_attribute(Key).set_value((Noise(8) ? Other : Value).c_str());
+        }
+        Field(element, Key, Value);
+        return element;
+    }
+
+    void Client(pugi::xml_node Clients) {
+        pugi::xml_node client = Keyed(Clients, "client", "code", Pick(ClientCodes, 4), Pick(ClientCodes, 4));
+        for (size_t group = Noise(5) ? 2 : 1; group > 0; --group) {
+            pugi::xml_node factures = client.append_child("factures");
+            for (size_t f = Below(4); f > 0; --f) {
+                Facture(factures);
+            }
+        }
+    }
+
+    void Facture(pugi::xml_node Factures) {
+        pugi::xml_node facture =
+            Keyed(Factures, "facture", "code", Pick(FactureCodes, 7), Pick(FactureCodes, 7));
+        Field(facture, "status_comptable", Pick(Statuses, 6));
+        Field(facture, "date", Pick(Dates, 4));
+        Field(facture, "montant_ttc", Pick(Amounts, 6));
+        for (size_t group = Noise(5) ? 2 : Chance(70) ? 1 : 0; group > 0; --group) {
+            pugi::xml_node paiements = facture.append_child("paiements");
+            for (size_t p = 1 + Below(3); p > 0; --p) {
+                const std::string index = std::to_string(++fPaiementIndex);
+                pugi::xml_node paiement = Keyed(paiements, "paiement", "index",
+                                                Noise(10) ? Pick(Indexes, 5) : index, Pick(Indexes, 5));
+                Field(paiement, "montant", Pick(Amounts, 6));
+            }
+        }
+        fPaiementIndex = Noise(10) ? 0 : fPaiementIndex; // indexes start again on the next invoice
+    }
+
+    std::mt19937_64 fRandom;
+    bool fNoisy;
+    size_t fPaiementIndex = 0;
+};
+
+// Every bit of a double, so that a sum made in another order shows.
+std::string Exact(double Value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%a", Value);
+    return text;
+}
+
+class DebtSnapshotTest : public TLedgerTest {
+protected:
+    void SetUp() override { SetNow(EncodeDateTime(2021, 6, 1, 12, 0, 0)); }
+    void TearDown() override { ResetNow(); }
+
+    // What each client owes and scores, asked in the order the grid and the scores ask, and every
+    // message reported meanwhile.
+    template <typename TAsk> std::vector<std::string> Answers(TAsk Ask) {
+        fMessages.Clear();
+        std::vector<std::string> answers;
+        for (const bool score : {false, true}) {
+            for (const std::string& code : ClientCodes) {
+                answers.push_back(code + " " + Ask(code, score));
+            }
+        }
+        answers.insert(answers.end(), fMessages.Lines().begin(), fMessages.Lines().end());
+        answers.insert(answers.end(), fMessages.Shown().begin(), fMessages.Shown().end());
+        return answers;
+    }
+};
+
+TEST_F(DebtSnapshotTest, AnswersAsTheLookupsDoOnRandomLedgers) {
+    for (uint64_t seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        // Read only: nothing is saved, so hundreds of cases cost no disk flush.
+        WriteWholeFile(LedgerFile, TRandomDebtLedger(seed).Ledger());
+        TXMLDBManager store(LedgerFile, TOpenMode::ReadOnly);
+        const TDebts debts(store);
+        const auto expected = Answers([&](const std::string& Code, bool Score) {
+            return Score ? std::to_string(debts.ScoreClientStrict(Code)) : Exact(debts.DetteClient(Code));
+        });
+        const TDebtSnapshot snapshot(store, debts);
+        const auto walked = Answers([&](const std::string& Code, bool Score) {
+            return Score ? std::to_string(snapshot.ScoreClientStrict(Code))
+                         : Exact(snapshot.DetteClient(Code));
+        });
+        ASSERT_EQ(walked, expected);
+    }
+}
+
+TEST_F(DebtSnapshotTest, AChangeAfterTheWalkIsSeen) {
+    TXMLDBManager& store = Open();
+    const TDebts debts(store);
+    const TDebtSnapshot snapshot(store, debts);
+    EXPECT_DOUBLE_EQ(snapshot.DetteClient("0456"), 0);
+    store.Put("clients.client-code=0456.factures.facture-code=FA20001.montant_ttc=80");
+    EXPECT_DOUBLE_EQ(snapshot.DetteClient("0456"), 80);
+    EXPECT_EQ(snapshot.ScoreClientStrict("0456"), 100);
+}
+
+} // namespace
