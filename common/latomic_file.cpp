@@ -33,7 +33,8 @@ bool WriteAll(int Fd, std::string_view Text) {
 }
 
 // Gathers the pieces into blocks of a size the disk takes well; after a failed write it drops the rest
-// and keeps the system's reason.
+// and keeps the system's reason. What is written is handed to the disk as it goes, so that the flush
+// at the end waits only for the last of a large file instead of all of it.
 class TBufferedOutput {
 public:
     explicit TBufferedOutput(int Fd) : fFd(Fd) { fBuffer.reserve(BlockSize); }
@@ -60,15 +61,24 @@ public:
 
 private:
     static constexpr size_t BlockSize = 1 << 16;
+    static constexpr off_t WritebackStep = 1 << 20;
 
     void Send(std::string_view Text) {
         if (fError == 0 && !WriteAll(fFd, Text)) {
             fError = errno;
         }
+        fWritten += static_cast<off_t>(Text.size());
+        if (fError == 0 && fWritten - fHandedToDisk >= WritebackStep) {
+            // Only a start: the flush at the end is what makes the file durable and reports a failure.
+            ::sync_file_range(fFd, fHandedToDisk, fWritten - fHandedToDisk, SYNC_FILE_RANGE_WRITE);
+            fHandedToDisk = fWritten;
+        }
     }
 
     int fFd;
     int fError = 0;
+    off_t fWritten = 0;
+    off_t fHandedToDisk = 0;
     std::string fBuffer;
 };
 

@@ -1,7 +1,7 @@
 #include "lxml_text.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 
 #include "lfile_lines.h"
 #include "lxml_tree_walk.h"
@@ -78,98 +78,182 @@ bool IsBlank(char C) {
     return C == ' ' || C == '\t' || C == '\n' || C == '\r';
 }
 
-// The reader drops a text made only of blanks as if it were indentation, so such a text is written
-// with character references, which the reader keeps.
-void AppendBlanksAsReferences(std::string& Out, const char* Text) {
-    for (const char* p = Text; *p; ++p) {
-        Out += "&#" + std::to_string(static_cast<int>(*p)) + ';';
-    }
-}
+// What a character of a text or an attribute value is written as: nothing when it is written as it
+// stands, else its escape. A carriage return is written as a reference because the reader turns a
+// raw one into a line feed; in an attribute the reader also turns raw line feeds and tabs into blanks.
+// The end of the text has an entry too, so that the scan for the next escape stops there.
+struct TEscapes {
+    std::array<std::string_view, 256> Replacement{};
+    std::array<bool, 256> Stops{};
 
-// XML escaping. A carriage return is written as a reference because the reader turns a raw one into
-// a line feed; in an attribute the reader also turns raw line feeds and tabs into blanks.
-void AppendEscaped(std::string& Out, const char* Text, bool InAttribute) {
-    if (!InAttribute && *Text && std::all_of(Text, Text + std::strlen(Text), IsBlank)) {
-        AppendBlanksAsReferences(Out, Text);
-        return;
+    explicit TEscapes(bool InAttribute) {
+        Set('&', "&amp;");
+        Set('<', "&lt;");
+        Set('>', "&gt;");
+        Set('\r', "&#13;");
+        if (InAttribute) {
+            Set('"', "&quot;");
+            Set('\n', "&#10;");
+            Set('\t', "&#9;");
+        }
+        Stops[0] = true;
     }
-    for (const char* p = Text; *p; ++p) {
-        switch (*p) {
-        case '&':
-            Out += "&amp;";
-            break;
-        case '<':
-            Out += "&lt;";
-            break;
-        case '>':
-            Out += "&gt;";
-            break;
-        case '\r':
-            Out += "&#13;";
-            break;
-        case '"':
-            Out += InAttribute ? "&quot;" : "\"";
-            break;
-        case '\n':
-            Out += InAttribute ? "&#10;" : "\n";
-            break;
-        case '\t':
-            Out += InAttribute ? "&#9;" : "\t";
-            break;
-        default:
-            Out += *p;
+    void Set(char C, std::string_view Escape) {
+        Replacement[static_cast<unsigned char>(C)] = Escape;
+        Stops[static_cast<unsigned char>(C)] = true;
+    }
+};
+
+const TEscapes TextEscapes(false);
+const TEscapes AttributeEscapes(true);
+
+bool HoldsText(const pugi::xml_node& Node) {
+    for (pugi::xml_node child = Node.first_child(); child; child = child.next_sibling()) {
+        if (IsTextNode(child)) {
+            return true;
         }
     }
+    return false;
 }
 
-void AppendStartTag(std::string& Out, const pugi::xml_node& Node) {
-    Out += '<';
-    Out += Node.name();
-    for (const pugi::xml_attribute& attribute : Node.attributes()) {
-        Out += ' ';
-        Out += attribute.name();
-        Out += "=\"";
-        AppendEscaped(Out, attribute.value(), true);
-        Out += '"';
+// The whole text goes through one buffer handed to the sink in large pieces: a ledger has millions
+// of lines, and a call of the sink per line costs more than writing the line.
+class TXMLWriter {
+public:
+    explicit TXMLWriter(const TTextSink& Sink) : fSink(Sink) { fOut.reserve(PieceSize + PieceSize / 4); }
+    TXMLWriter(const TXMLWriter&) = delete;
+    TXMLWriter& operator=(const TXMLWriter&) = delete;
+
+    void Write(std::string_view Text) { fOut.append(Text); }
+    void Write(char C) { fOut += C; }
+    void Indent(size_t Depth) { fOut.append(Depth * IndentWidth, ' '); }
+    // Ends a line; the piece goes to the sink once it is large enough.
+    void EndLine() {
+        fOut += '\n';
+        if (fOut.size() >= PieceSize) {
+            Flush();
+        }
     }
-}
+    void Flush() {
+        if (!fOut.empty()) {
+            fSink(fOut);
+            fOut.clear();
+        }
+    }
 
-void AppendEndTag(std::string& Out, const pugi::xml_node& Node) {
-    Out += "</";
-    Out += Node.name();
-    Out += '>';
-}
-
-// A node and its content written as they stand, with no line break or indentation added: used for
-// elements holding text, where added blanks would change the text.
-void AppendInline(std::string& Out, const pugi::xml_node& Node) {
-    WalkSubtree(
-        Node,
-        [&Out](const pugi::xml_node& Current) {
-            switch (Current.type()) {
-            case pugi::node_pcdata:
-                AppendEscaped(Out, Current.value(), false);
-                return false;
-            case pugi::node_cdata:
-                Out += "<![CDATA[";
-                Out += Current.value();
-                Out += "]]>";
-                return false;
-            case pugi::node_element:
-                AppendStartTag(Out, Current);
-                Out += Current.first_child() ? ">" : "/>";
-                return static_cast<bool>(Current.first_child());
-            default:
-                // The reader keeps no other kind of node and the store creates none.
-                return false;
+    void WriteEscaped(const char* Text, const TEscapes& Escapes) {
+        const char* p = Text;
+        while (true) {
+            const char* run = p;
+            while (!Escapes.Stops[static_cast<unsigned char>(*p)]) {
+                ++p;
             }
-        },
-        [&Out](const pugi::xml_node& Current) { AppendEndTag(Out, Current); });
-}
+            fOut.append(run, static_cast<size_t>(p - run));
+            if (*p == '\0') {
+                return;
+            }
+            fOut.append(Escapes.Replacement[static_cast<unsigned char>(*p)]);
+            ++p;
+        }
+    }
 
-bool IsWrittenInline(const pugi::xml_node& Node) {
-    return !Node.first_child() || std::any_of(Node.begin(), Node.end(), IsTextNode);
-}
+    // The reader drops a text made only of blanks as if it were indentation, so such a text is
+    // written with character references, which the reader keeps.
+    void WriteText(const char* Text) {
+        const char* p = Text;
+        while (IsBlank(*p)) {
+            ++p;
+        }
+        if (p == Text || *p != '\0') {
+            WriteEscaped(Text, TextEscapes);
+            return;
+        }
+        for (p = Text; *p; ++p) {
+            Write("&#");
+            Write(std::to_string(static_cast<int>(*p)));
+            Write(';');
+        }
+    }
+
+    void WriteStartTag(std::string_view Name, const pugi::xml_node& Node) {
+        Write('<');
+        Write(Name);
+        for (pugi::xml_attribute attribute = Node.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
+            Write(' ');
+            Write(attribute.name());
+            Write("=\"");
+            WriteEscaped(attribute.value(), AttributeEscapes);
+            Write('"');
+        }
+    }
+
+    void WriteEndTag(std::string_view Name) {
+        Write("</");
+        Write(Name);
+        Write('>');
+    }
+
+    // Writes an element that goes whole on one line, that is an empty one or one holding text, and
+    // answers true; answers false, writing nothing, when its children go on lines of their own.
+    bool WriteOneLineElement(const pugi::xml_node& Node) {
+        const pugi::xml_node child = Node.first_child();
+        if (!child) {
+            WriteStartTag(Node.name(), Node);
+            Write("/>");
+            return true;
+        }
+        // Most elements of a ledger hold one plain text: they take the short way.
+        if (child.type() == pugi::node_pcdata && !child.next_sibling()) {
+            const std::string_view name = Node.name();
+            WriteStartTag(name, Node);
+            Write('>');
+            WriteText(child.value());
+            WriteEndTag(name);
+            return true;
+        }
+        if (!HoldsText(Node)) {
+            return false;
+        }
+        WriteInline(Node);
+        return true;
+    }
+
+    // A node and its content written as they stand, with no line break or indentation added: used
+    // for elements holding text, where added blanks would change the text.
+    void WriteInline(const pugi::xml_node& Node) {
+        WalkSubtree(
+            Node,
+            [this](const pugi::xml_node& Current) {
+                switch (Current.type()) {
+                case pugi::node_pcdata:
+                    WriteText(Current.value());
+                    return false;
+                case pugi::node_cdata:
+                    Write("<![CDATA[");
+                    Write(Current.value());
+                    Write("]]>");
+                    return false;
+                case pugi::node_element: {
+                    WriteStartTag(Current.name(), Current);
+                    const bool parent = static_cast<bool>(Current.first_child());
+                    Write(parent ? ">" : "/>");
+                    return parent;
+                }
+                default:
+                    // The reader keeps no other kind of node and the store creates none.
+                    return false;
+                }
+            },
+            [this](const pugi::xml_node& Current) { WriteEndTag(Current.name()); });
+    }
+
+private:
+    static constexpr size_t PieceSize = 1 << 20;
+
+    const TTextSink& fSink;
+    std::string fOut;
+};
 
 } // namespace
 
@@ -198,32 +282,30 @@ bool ReadXMLFile(const std::string& FileName, pugi::xml_document& Doc, std::stri
 }
 
 void WriteXMLDocument(const pugi::xml_document& Doc, const TTextSink& Sink) {
-    Sink(Declaration);
-    std::string line;
+    TXMLWriter writer(Sink);
+    writer.Write(Declaration);
     size_t depth = 0;
     WalkSubtree(
         Doc.document_element(),
         [&](const pugi::xml_node& Node) {
-            line.assign(depth * IndentWidth, ' ');
-            if (IsWrittenInline(Node)) {
-                AppendInline(line, Node);
-                line += '\n';
-                Sink(line);
+            writer.Indent(depth);
+            if (writer.WriteOneLineElement(Node)) {
+                writer.EndLine();
                 return false;
             }
-            AppendStartTag(line, Node);
-            line += ">\n";
-            Sink(line);
+            writer.WriteStartTag(Node.name(), Node);
+            writer.Write('>');
+            writer.EndLine();
             ++depth;
             return true;
         },
         [&](const pugi::xml_node& Node) {
             --depth;
-            line.assign(depth * IndentWidth, ' ');
-            AppendEndTag(line, Node);
-            line += '\n';
-            Sink(line);
+            writer.Indent(depth);
+            writer.WriteEndTag(Node.name());
+            writer.EndLine();
         });
+    writer.Flush();
 }
 
 std::string XMLDocumentText(const pugi::xml_document& Doc) {

@@ -15,7 +15,8 @@ constexpr int MaxXMLDepth = 64;
 // is not well-formed or nested deeper than MaxXMLDepth, the line, the column and the reason.
 bool ReadXMLFile(const std::string& FileName, pugi::xml_document& Doc, std::string& Cause);
 
-// Writes the declaration line and Doc's root element, one line at a time, to Sink.
+// Writes the declaration line and Doc's root element to Sink, in pieces of whole lines of about a
+// megabyte each.
 void WriteXMLDocument(const pugi::xml_document& Doc, const TTextSink& Sink);
 // The whole text WriteXMLDocument writes.
 std::string XMLDocumentText(const pugi::xml_document& Doc);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <vector>
 
 #include "support/scoped_work_dir.h"
 
@@ -48,4 +49,27 @@ TEST(WriteFileAtomically, ReportsTheFailedStepWithTheSystemsReason) {
     EXPECT_FALSE(WriteFileAtomically("target", "x", cause)); // a folder cannot be replaced by a file
     EXPECT_EQ(cause, "remplacement de target : Is a directory");
     EXPECT_FALSE(fs::exists("target.tmp"));
+}
+
+TEST(WriteFileAtomically, ALargeTextHandedInPiecesOfAnySizeArrivesWholeAndInOrder) {
+    TScopedWorkDir dir;
+    // Small pieces that are gathered, and pieces larger than any block that go out on their own.
+    std::vector<std::string> pieces;
+    std::string expected;
+    for (size_t i = 0; expected.size() < (5u << 20); ++i) {
+        const size_t size = i % 7 == 0 ? (300u << 10) + i : 1 + i % 97;
+        pieces.emplace_back(size, static_cast<char>('a' + i % 26));
+        expected += pieces.back();
+    }
+    std::string cause;
+    ASSERT_TRUE(WriteFileAtomically(
+        "f.txt",
+        [&pieces](const TTextSink& Sink) {
+            for (const std::string& piece : pieces) {
+                Sink(piece);
+            }
+        },
+        cause))
+        << cause;
+    EXPECT_EQ(ReadWholeFile("f.txt"), expected);
 }
