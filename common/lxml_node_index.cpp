@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "lxml_path.h"
-#include "lxml_text.h"
 #include "lxml_tree_walk.h"
 
 namespace {
@@ -22,10 +21,6 @@ const char* TextKey(const pugi::xml_node& Element) {
     }
     const char* value = Element.first_child().value();
     return *value ? value : nullptr;
-}
-
-bool HoldsText(const pugi::xml_node& Element) {
-    return std::any_of(Element.begin(), Element.end(), IsTextNode);
 }
 
 // Elements of one value lie together; a value many share (an index "1", a status "due") may gather
@@ -77,9 +72,6 @@ void TXMLNodeIndex::Build(const pugi::xml_node& Root) {
         [this](const pugi::xml_node& Node) {
             if (Node.type() != pugi::node_element) {
                 return false;
-            }
-            if (!HoldsText(Node)) {
-                Number(Node);
             }
             IndexAttributes(Node);
             return true;
@@ -146,7 +138,7 @@ void TXMLNodeIndex::Removing(const pugi::xml_node& Element) {
             if (Node.type() != pugi::node_element) {
                 return false;
             }
-            fOrder.erase(Node.internal_object());
+            fOrder.Erase(Node.internal_object());
             UnindexAttributes(Node);
             UnindexText(Node);
             return true;
@@ -162,8 +154,16 @@ void TXMLNodeIndex::ChildrenChanged(const pugi::xml_node& Element) {
     IndexText(Element);
 }
 
-void TXMLNodeIndex::Number(const pugi::xml_node& Element) {
-    fOrder[Element.internal_object()] = fNextOrder++;
+void TXMLNodeIndex::Number(const pugi::xml_node& Element) const {
+    fOrder.Set(Element.internal_object(), fNextOrder++);
+}
+
+void TXMLNodeIndex::NumberChildren(const pugi::xml_node& Parent) const {
+    for (const pugi::xml_node& child : Parent.children()) {
+        if (child.type() == pugi::node_element) {
+            Number(child);
+        }
+    }
 }
 
 void TXMLNodeIndex::IndexAttributes(const pugi::xml_node& Element) {
@@ -225,15 +225,8 @@ TXMLNodeIndex::TBuckets& TXMLNodeIndex::TextBuckets(const std::string& Name) {
 }
 
 bool TXMLNodeIndex::SiblingBefore(const pugi::xml_node& A, const pugi::xml_node& B) const {
-    const auto a = fOrder.find(A.internal_object());
-    const auto b = fOrder.find(B.internal_object());
-    if (a != fOrder.end() && b != fOrder.end()) {
-        return a->second < b->second;
+    if (!fOrder.Find(A.internal_object()) || !fOrder.Find(B.internal_object())) {
+        NumberChildren(A.parent());
     }
-    for (pugi::xml_node next = A.next_sibling(); next; next = next.next_sibling()) {
-        if (next == B) {
-            return true;
-        }
-    }
-    return false;
+    return *fOrder.Find(A.internal_object()) < *fOrder.Find(B.internal_object());
 }

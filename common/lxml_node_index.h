@@ -7,11 +7,12 @@
 // - By text: for an element name, the elements holding exactly one node whose value is not empty, by
 //   that value (status_comptable=due, date=D). Built for a name the first time a path filters on
 //   it, then kept.
-// - Document order: every element that is not a text field carries a number increasing in document
-//   order among its siblings: the tree is numbered when read, and a new element, always appended as
-//   the last child, takes the next number. Two elements are ordered by climbing to the children of
-//   their common ancestor and comparing those numbers (in depth steps); a sibling without a number
-//   is found by walking the siblings, which only elements holding text lack.
+// - Document order: an element carries a number increasing in document order among its siblings.
+//   Siblings get theirs the first time two of them are compared, all at once, in order; a new
+//   element, always appended as the last child, takes the next number. Numbering at read would cost
+//   a large ledger a number for each of its hundreds of thousands of elements before the first
+//   answer, while a lookup compares the children of few elements. Two elements are ordered by
+//   climbing to the children of their common ancestor and comparing those numbers (in depth steps).
 //
 // The store tells the index of every change: an element created or about to be removed, and the
 // children of an element about to change and changed.
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include <pugixml.hpp>
+
+#include "lxml_node_numbers.h"
 
 class TXMLNodeIndex {
 public:
@@ -54,7 +57,8 @@ public:
     void ChildrenChanged(const pugi::xml_node& Element);
 
 private:
-    void Number(const pugi::xml_node& Element);
+    void Number(const pugi::xml_node& Element) const;
+    void NumberChildren(const pugi::xml_node& Parent) const;
     void IndexAttributes(const pugi::xml_node& Element);
     void UnindexAttributes(const pugi::xml_node& Element);
     void IndexText(const pugi::xml_node& Element);
@@ -63,8 +67,9 @@ private:
     bool SiblingBefore(const pugi::xml_node& A, const pugi::xml_node& B) const;
 
     pugi::xml_node fRoot;
-    std::unordered_map<const void*, uint64_t> fOrder;
-    uint64_t fNextOrder = 0;
+    // Numbers are given lazily, hence mutable: see Document order above.
+    mutable TXMLNodeNumbers fOrder;
+    mutable uint64_t fNextOrder = 0;
     // Keyed by the element name, a NUL, then the attribute name: neither name can hold a NUL.
     std::unordered_map<std::string, TBuckets> fByAttribute;
     std::unordered_map<std::string, TBuckets> fByText;
