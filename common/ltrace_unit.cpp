@@ -1,7 +1,5 @@
 #include "ltrace_unit.h"
 
-#include <QCoreApplication>
-#include <QTimer>
 #include <iostream>
 
 #include "lfile_lines.h"
@@ -114,33 +112,13 @@ void TMessenger::SuiviLine(int Id, const std::string& Text) {
 }
 
 void TMessenger::Save() {
-    if (!Trace_Form) {
-        return;
+    if (Trace_Form) {
+        fSave.Request();
     }
-    // Without an application object no event loop will ever come to write a deferred save.
-    if (!fDeferSaves || !QCoreApplication::instance()) {
-        WriteTraceFile();
-        return;
-    }
-    if (fSavePending) {
-        return;
-    }
-    fSavePending = true;
-    QTimer::singleShot(0, QCoreApplication::instance(), [this] { FlushSave(); });
 }
 
 void TMessenger::DeferSaves(bool Deferred) {
-    fDeferSaves = Deferred;
-    if (!Deferred) {
-        FlushSave();
-    }
-}
-
-void TMessenger::FlushSave() {
-    if (fSavePending) {
-        fSavePending = false;
-        WriteTraceFile();
-    }
+    fSave.SetDeferred(Deferred);
 }
 
 void TMessenger::WriteTraceFile() const {

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "ldeferred_call.h"
 #include "lformat_unit.h"
 
 // The content of the trace window: the memo lines and the ten follow labels. A window, when there
@@ -105,12 +106,10 @@ private:
     void Append(std::initializer_list<std::string> Lines);
     void Notify(const std::string& Kind, const std::string& Text) const;
     void WriteTraceFile() const;
-    void FlushSave();
 
     TNotifier fNotifier;
     std::function<void(const std::string& Line)> fEcho;
-    bool fDeferSaves = false;
-    bool fSavePending = false;
+    TDeferredCall fSave{std::chrono::milliseconds(0), [this] { WriteTraceFile(); }};
 };
 
 extern TMessenger M;

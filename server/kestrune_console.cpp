@@ -1,6 +1,7 @@
 #include "kestrune_console.h"
 
 #include "lfile_lines.h"
+#include "ltrace_unit.h"
 #include "lutils_unit.h"
 
 void TKestruneConsole::AddLogLine(const std::string& Line) {
@@ -28,8 +29,19 @@ void TKestruneConsole::ShowRefused(uint64_t Count) {
     Changed();
 }
 
-bool TKestruneConsole::SaveLog(const std::string& FileName) const {
-    return WriteFileLines(FileName, Kestrune_Memo);
+void TKestruneConsole::SaveLog(const std::string& Asker) {
+    fLogAsker = Asker;
+    fLogSave.Request();
+}
+
+void TKestruneConsole::DeferLogSaves(bool Deferred) {
+    fLogSave.SetDeferred(Deferred);
+}
+
+void TKestruneConsole::WriteLogFile() const {
+    if (!WriteFileLines(LogFileName, Kestrune_Memo)) {
+        M.Warning(fLogAsker + ": ecriture impossible de", LogFileName);
+    }
 }
 
 void TKestruneConsole::Changed() const {

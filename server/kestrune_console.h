@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ldeferred_call.h"
 #include "reports/rich_document.h"
 
 // A colour as 0xRRGGBB.
@@ -40,6 +41,14 @@ public:
     std::function<void()> OnChange;
 
     static constexpr int MaxLogLines = 2000;
+    static constexpr const char* LogFileName = "./Data/logsKestrune_Server.txt";
+    // How long the log file may lag behind the log while its saves are deferred: rewriting up to
+    // MaxLogLines lines after every request would cost more than most requests themselves.
+    static constexpr std::chrono::milliseconds LogSaveDelay{250};
+
+    TKestruneConsole() = default;
+    TKestruneConsole(const TKestruneConsole&) = delete;
+    TKestruneConsole& operator=(const TKestruneConsole&) = delete;
 
     void AddLogLine(const std::string& Line);
     // Bounds the log to MaxLogLines the way the request log always is.
@@ -47,7 +56,18 @@ public:
     void SetProgressMax(int Max);
     void SetProgress(int Position);
     void ShowRefused(uint64_t Count);
-    // Writes all lines of the log to FileName, replacing the file; false when it could not.
-    bool SaveLog(const std::string& FileName) const;
+    // Writes all lines of the log to LogFileName, replacing the file: at once, or while log saves are
+    // deferred, LogSaveDelay after the first save asked for since the last write, with the log as it
+    // then stands. A failure is warned of in the name of Asker, the last that asked.
+    void SaveLog(const std::string& Asker);
+    // The server defers the log saves while it serves; turning them back to immediate (on close)
+    // writes the save still waiting.
+    void DeferLogSaves(bool Deferred);
     void Changed() const;
+
+private:
+    void WriteLogFile() const;
+
+    std::string fLogAsker;
+    TDeferredCall fLogSave{LogSaveDelay, [this] { WriteLogFile(); }};
 };

@@ -71,6 +71,8 @@ void TKestrune_Form::FormCreate() {
     RequestClientBase();
 
     StartTimer(Timer1, SaveInterval, [this] { Timer1Timer(); });
+    // A burst of requests rewrites the request log file once; the close writes what still waits.
+    Console.DeferLogSaves(true);
 }
 
 void TKestrune_Form::FormClose() {
@@ -78,6 +80,7 @@ void TKestrune_Form::FormClose() {
     if (fParts) {
         fParts->PaiementsXMLDBMgr.Save();
     }
+    Console.DeferLogSaves(false);
 }
 
 void TKestrune_Form::Timer1Timer() {

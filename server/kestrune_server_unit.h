@@ -55,7 +55,7 @@ public:
     // Raises ELedgerHeld when another server holds the ledger and EStartupError when it cannot be
     // read: then nothing listens.
     void FormCreate();
-    // The last save before the program ends.
+    // The last save of the ledger, and of the request log, before the program ends.
     void FormClose();
     void Timer1Timer();
     // The operator tools: the purge of records without code, the debts by age, the consistency

@@ -34,9 +34,7 @@ std::string TRequestDispatcher::onReceiveKestrune(const std::string& TheId, cons
         LogReply(reply);
     }
     fConsole.LimitLog();
-    if (!fConsole.SaveLog(LogFileName)) {
-        M.Warning("TKestrune_Form.onReceiveKestrune: ecriture impossible de", LogFileName);
-    }
+    fConsole.SaveLog("TKestrune_Form.onReceiveKestrune");
     DM.DeclareEnd("onReceiveKestrune " + TheId);
     return reply;
 }

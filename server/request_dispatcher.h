@@ -23,8 +23,6 @@ struct TCommand {
 
 class TRequestDispatcher {
 public:
-    static constexpr const char* LogFileName = "./Data/logsKestrune_Server.txt";
-
     TRequestDispatcher(TXMLDBManager& Store, TKestruneConsole& Console, TLedgerJournal& Journal,
                        std::vector<TCommand> Commands);
 

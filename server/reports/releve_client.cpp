@@ -9,7 +9,6 @@
 #include "open_factures.h"
 #include "report_columns.h"
 #include "report_reply.h"
-#include "request_dispatcher.h"
 
 namespace {
 
@@ -88,9 +87,6 @@ std::string TReleveClient::BuildReleveClient(const std::string& AClientNum) {
     const std::string reply = TransferBequilleToReply(fBequille, fConsole);
     fConsole.AddLogLine(SM.MyStrCopy(reply, 1, LoggedReplyLength));
     fConsole.LimitLog();
-    if (!fConsole.SaveLog(TRequestDispatcher::LogFileName)) {
-        M.Warning("TKestrune_Form.BuildReleveClient: ecriture impossible de",
-                  TRequestDispatcher::LogFileName);
-    }
+    fConsole.SaveLog("TKestrune_Form.BuildReleveClient");
     return reply;
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The operator's main window: shows the console data and forwards the clicks. Nothing else.
-#include "deferred_refresh.h"
 #include <QWidget>
 #include <functional>
 
 #include "chart_window.h"
 #include "kestrune_console.h"
+#include "ldeferred_call.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -50,7 +50,7 @@ private:
                         const std::function<TChartWindowContent()>& Open);
     TKestruneConsole& fConsole;
     TMainWindowActions fActions;
-    TDeferredRefresh fDeferredRefresh{this, [this] { Refresh(); }};
+    TDeferredCall fDeferredRefresh{std::chrono::milliseconds(0), [this] { Refresh(); }, true};
     QPlainTextEdit* fKestrune_Memo;
     // The log lines the memo shows now; a refresh sets the memo only when they differ.
     std::vector<std::string> fShownMemo;

@@ -1,9 +1,9 @@
 #pragma once
 // The trace window: shows the messenger's memo and follow labels; closing it only hides it.
-#include "deferred_refresh.h"
 #include <QWidget>
 #include <array>
 
+#include "ldeferred_call.h"
 #include "ltrace_unit.h"
 
 class QLabel;
@@ -22,7 +22,7 @@ protected:
 
 private:
     TTrace_Form& fTrace;
-    TDeferredRefresh fDeferredRefresh{this, [this] { Refresh(); }};
+    TDeferredCall fDeferredRefresh{std::chrono::milliseconds(0), [this] { Refresh(); }, true};
     bool fLabelsChanged = true;
     bool fMemoChanged = true;
     std::array<QLabel*, TTrace_Form::LabelCount> fLabels{};

@@ -66,6 +66,16 @@ TEST_F(ServerFormTest, StartsOnAnEmptyLedgerAndServesAtOnce) {
     Clients().Deliver("GRILLECLIENTSPOURKESTRUNE;0123;PHARMACIE;;DOUALA;CAMEROUN;;;", ClientsServer);
     EXPECT_EQ(form.Console.Label1.Caption, "Base Clients Recue");
     EXPECT_EQ(form.Console.Label1.Color, clGreen);
+
+    // The request log file follows a moment later, or at the close, with every line of the log.
+    EXPECT_FALSE(std::filesystem::exists("Data/logsKestrune_Server.txt"));
+    form.FormClose();
+    std::string log;
+    for (const std::string& line : form.Console.Kestrune_Memo) {
+        log += line + '\n';
+    }
+    EXPECT_NE(log.find(" -- ID SETNOTECLIENT MSG 0123;rappeler\n"), std::string::npos) << log;
+    EXPECT_EQ(ReadWholeFile("Data/logsKestrune_Server.txt"), log);
 }
 
 TEST_F(ServerFormTest, TheTimerAndTheCloseSaveTheLedgerOnlyWhenItChanged) {

@@ -1,5 +1,10 @@
 #include "server/server_fixture.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include "support/qt_application.h"
+
 namespace {
 
 class DispatcherTest : public TServerFixture {
@@ -10,6 +15,13 @@ protected:
                     {"0456", {{"FA10002", "due", DaysAgo(5), "200", {}}}}});
     }
     const std::string& LastLogLine() const { return fConsole.Kestrune_Memo.back(); }
+    std::string LogText() const {
+        std::string text;
+        for (const std::string& line : fConsole.Kestrune_Memo) {
+            text += line + '\n';
+        }
+        return text;
+    }
 };
 
 } // namespace
@@ -39,6 +51,29 @@ TEST_F(DispatcherTest, RequestsAndRepliesAreLoggedAndTheLogFileWritten) {
     Request("GETNOTECLIENT", "0123");
     const std::string reply = "0123;" + longNote;
     EXPECT_EQ(LastLogLine(), "-- 01/06/2021 12:00:00 -- Debut de Reponse : " + reply.substr(0, 200));
+}
+
+// While the server serves, the log file is rewritten once for a burst of requests, a moment after
+// the first, and at once when the saves stop being deferred (the close).
+TEST_F(DispatcherTest, WhileLogSavesAreDeferredABurstWritesTheLogFileOnce) {
+    TQtApplicationForTests qt;
+    const char* const logFile = "Data/logsKestrune_Server.txt";
+    fConsole.DeferLogSaves(true);
+    Request("GETNOTECLIENT", "0123");
+    Request("test", "");
+    Request("DETTECLIENT", "0456");
+    EXPECT_FALSE(std::filesystem::exists(logFile));
+    const QDeadlineTimer deadline(10000);
+    while (!std::filesystem::exists(logFile) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    EXPECT_EQ(ReadWholeFile(logFile), LogText());
+    EXPECT_EQ(fConsole.Kestrune_Memo.size(), 5u);
+
+    Request("GETNOTECLIENT", "0456");
+    EXPECT_NE(ReadWholeFile(logFile), LogText());
+    fConsole.DeferLogSaves(false);
+    EXPECT_EQ(ReadWholeFile(logFile), LogText());
 }
 
 TEST_F(DispatcherTest, ARequestSavesTheLedgerWhenItChanged) {
