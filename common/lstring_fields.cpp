@@ -16,21 +16,22 @@ constexpr char EscapeChar = '\\';
 // is not a boundary, and an escaped backslash escapes nothing, so "\\" before a separator leaves it a
 // boundary.
 std::string FieldAt(const std::string& Line, int Pos, char Sep, bool Escapes) {
-    std::string result;
     int current = 1;
+    size_t begin = 0;
     bool escaped = false;
-    for (const char c : Line) {
+    for (size_t i = 0; i < Line.size(); ++i) {
+        const char c = Line[i];
         const bool boundary = c == Sep && !escaped;
         escaped = Escapes && c == EscapeChar && !escaped;
         if (boundary) {
+            if (current == Pos) {
+                return Line.substr(begin, i - begin);
+            }
             ++current;
-        } else if (current > Pos) {
-            break;
-        } else if (current == Pos) {
-            result += c;
+            begin = i + 1;
         }
     }
-    return result;
+    return current == Pos ? Line.substr(begin) : std::string();
 }
 
 } // namespace
@@ -140,6 +141,10 @@ int TStringManager::FindFirstMissingInteger(const std::string& AIntList) const {
 }
 
 std::string TStringManager::EscapeChars(const std::string& AStr, const std::string& TheChars) const {
+    // Most texts hold none of the characters: the paths of every request go through here.
+    if (AStr.find_first_of(TheChars) == std::string::npos) {
+        return AStr;
+    }
     std::string result = AStr;
     for (char c : TheChars) {
         result = MyReplace(result, std::string(1, c), std::string{EscapeChar, c});
@@ -148,6 +153,9 @@ std::string TStringManager::EscapeChars(const std::string& AStr, const std::stri
 }
 
 std::string TStringManager::UnescapeChars(const std::string& AStr, const std::string& TheChars) const {
+    if (AStr.find(EscapeChar) == std::string::npos) {
+        return AStr;
+    }
     std::string result = AStr;
     for (char c : TheChars) {
         result = MyReplace(result, std::string{EscapeChar, c}, std::string(1, c));
