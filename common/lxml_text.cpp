@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "lfile_lines.h"
 #include "lxml_tree_walk.h"
@@ -114,6 +115,16 @@ bool HoldsText(const pugi::xml_node& Node) {
         }
     }
     return false;
+}
+
+// The reader lays the nodes out in memory in document order, so what lies a page past the node
+// being written is what the walk reaches next: asking for it early hides the memory's latency, which
+// is most of the time of a walk over a large ledger. Only a hint: an address past the tree's memory
+// is never read.
+void FetchAhead(const pugi::xml_node& Node) {
+    constexpr uintptr_t Distance = 4096;
+    __builtin_prefetch(
+        reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(Node.internal_object()) + Distance));
 }
 
 // The whole text goes through one buffer handed to the sink in large pieces: a ledger has millions
@@ -288,6 +299,7 @@ void WriteXMLDocument(const pugi::xml_document& Doc, const TTextSink& Sink) {
     WalkSubtree(
         Doc.document_element(),
         [&](const pugi::xml_node& Node) {
+            FetchAhead(Node);
             writer.Indent(depth);
             if (writer.WriteOneLineElement(Node)) {
                 writer.EndLine();
