@@ -12,9 +12,8 @@
 
 namespace {
 
-// What a path's last step reads under one element, for several names in one pass over its
-// children: per name, the text of each child so called holding exactly one node, ';'-joined,
-// without ';' at either end.
+// What a path's last step gathers under one element, for several names in one pass over its
+// children: per name, the text of each child so called holding exactly one node, each after a ';'.
 template <size_t N>
 std::array<std::string, N> ChildValues(pugi::xml_node Element, const std::array<const char*, N>& Names) {
     std::array<std::string, N> values;
@@ -29,21 +28,28 @@ std::array<std::string, N> ChildValues(pugi::xml_node Element, const std::array<
             }
         }
     }
-    for (std::string& value : values) {
-        value = SM.MonTrim(value, ';');
-    }
     return values;
 }
 
-// A value a lookup expecting one field reads without a warning.
-bool IsSingleField(const std::string& Value) {
-    return !Value.empty() && Value.find(';') == std::string::npos;
+// What a lookup answers when the element is the only one it reads.
+std::string Answer(const std::string& Values) {
+    return SM.MonTrim(Values, ';');
 }
 
-// A key that a path built from it selects by exactly this text: escaping it and reading it back
-// gives it unchanged when it holds no backslash.
-bool IsPlainKey(const std::string& Key) {
-    return IsSingleField(Key) && Key.find('\\') == std::string::npos;
+// An answer a lookup expecting one field reads without a warning.
+bool IsSingleField(const std::string& Answer) {
+    return !Answer.empty() && Answer.find(';') == std::string::npos;
+}
+
+// A key (a client's code, an invoice's number, a payment's index), or the empty text when it would
+// not be read plainly. Keys are read as a list, the texts of an element and its siblings joined and
+// cut at every ';', so the element's own text must be exactly one non-empty field. A path built
+// from the key selects by exactly this text when it holds no backslash (escaping it and reading it
+// back then gives it unchanged).
+std::string PlainKey(const std::string& Values) {
+    const bool plain = Values.size() > 1 && Values.find(';', 1) == std::string::npos &&
+                       Values.find('\\') == std::string::npos;
+    return plain ? Values.substr(1) : std::string();
 }
 
 template <typename TVisit> void ForEachChild(pugi::xml_node Parent, const char* Name, TVisit Visit) {
@@ -69,8 +75,10 @@ std::optional<double> Paye(pugi::xml_node Facture) {
     double paye = 0;
     bool plain = true;
     ForEachGrouped(Facture, "paiements", "paiement", [&](pugi::xml_node paiement) {
-        const auto [index, montant] = ChildValues(paiement, std::array{"index", "montant"});
-        plain = plain && IsPlainKey(index) && AttributeIs(paiement, "index", index) && IsSingleField(montant);
+        const auto [indexTexts, montants] = ChildValues(paiement, std::array{"index", "montant"});
+        const std::string index = PlainKey(indexTexts);
+        const std::string montant = Answer(montants);
+        plain = plain && !index.empty() && AttributeIs(paiement, "index", index) && IsSingleField(montant);
         if (!plain) {
             return;
         }
@@ -119,12 +127,14 @@ std::optional<TDebtSnapshot::TClientDebt> WalkClient(pugi::xml_node Client,
     TDebtSnapshot::TClientDebt debt;
     bool plain = true;
     ForEachGrouped(Client, "factures", "facture", [&](pugi::xml_node facture) {
-        const auto [code, status, montantText, dateText] =
+        const auto [codes, statuses, montants, dates] =
             ChildValues(facture, std::array{"code", "status_comptable", "montant_ttc", "date"});
-        plain = plain && IsPlainKey(code) && AttributeIs(facture, "code", code) && !FactureCodes.Holds(code);
-        if (!plain || status == "paye") {
+        const std::string code = PlainKey(codes);
+        plain = plain && !code.empty() && AttributeIs(facture, "code", code) && !FactureCodes.Holds(code);
+        if (!plain || Answer(statuses) == "paye") {
             return;
         }
+        const std::string montantText = Answer(montants);
         const std::optional<double> montant =
             IsSingleField(montantText) ? SM.TryMyStrToFloat(montantText) : std::nullopt;
         const std::optional<double> paye = Paye(facture);
@@ -133,7 +143,7 @@ std::optional<TDebtSnapshot::TClientDebt> WalkClient(pugi::xml_node Client,
             return;
         }
         debt.Dette += ResteOf(*montant, *paye);
-        if (const std::optional<TDateTime> date = TryStrToDate(dateText)) {
+        if (const std::optional<TDateTime> date = TryStrToDate(Answer(dates))) {
             debt.OldestOpenDate = std::min(debt.OldestOpenDate.value_or(*date), *date);
         }
     });
@@ -155,8 +165,9 @@ TDebtSnapshot::TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts)
     clientCodes.Seal();
     factureCodes.Seal();
     ForEachGrouped(root, "clients", "client", [&](pugi::xml_node client) {
-        const auto [code] = ChildValues(client, std::array{"code"});
-        if (!IsPlainKey(code) || !AttributeIs(client, "code", code) || clientCodes.Holds(code)) {
+        const auto [codes] = ChildValues(client, std::array{"code"});
+        const std::string code = PlainKey(codes);
+        if (code.empty() || !AttributeIs(client, "code", code) || clientCodes.Holds(code)) {
             return;
         }
         if (const std::optional<TClientDebt> debt = WalkClient(client, factureCodes)) {

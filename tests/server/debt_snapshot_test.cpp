@@ -12,18 +12,19 @@
 #include "ledger/debts.h"
 #include "lformat_unit.h"
 #include "lxml_text.h"
+#include "support/ledger_builder.h"
 #include "support/ledger_fixture.h"
 
 namespace {
 
 const std::vector<std::string> ClientCodes = {"0001", "0002", "0003", "0004", "0.5", "0;6", "0\\7", ""};
-const std::vector<std::string> FactureCodes = {"FA1", "FA2", "FA3", "FA4",  "FA5", "FA6",
-                                               "FA7", "F-8", "F;9", "F\\0", ""};
+const std::vector<std::string> FactureCodes = {"FA1", "FA2", "FA3", "FA4", "FA5",  "FA6",
+                                               "FA7", "F-8", "F;9", "F9;", "F\\0", ""};
 const std::vector<std::string> Statuses = {"due", "partiel", "paye", "surpaye", "due", "partiel", ""};
 const std::vector<std::string> Amounts = {"100", "50.5", "50,25", "12.349", "33.33", "-20", "x", "", "1;2"};
 const std::vector<std::string> Dates = {
     "01/05/2021", "15/04/2021", "20/05/2021", "02/05/2021", "31/02/2021", "1/5/21", ""};
-const std::vector<std::string> Indexes = {"1", "2", "3", "1", "2", "", "1;2"};
+const std::vector<std::string> Indexes = {"1", "2", "3", "1", "2", "", "1;2", "3;"};
 
 class TRandomDebtLedger {
 public:
@@ -131,13 +132,10 @@ protected:
         answers.insert(answers.end(), fMessages.Shown().begin(), fMessages.Shown().end());
         return answers;
     }
-};
 
-TEST_F(DebtSnapshotTest, AnswersAsTheLookupsDoOnRandomLedgers) {
-    for (uint64_t seed = 1; seed <= 400; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    void ExpectSameAnswers(const std::string& Ledger) {
         // Read only: nothing is saved, so hundreds of cases cost no disk flush.
-        WriteWholeFile(LedgerFile, TRandomDebtLedger(seed).Ledger());
+        WriteWholeFile(LedgerFile, Ledger);
         TXMLDBManager store(LedgerFile, TOpenMode::ReadOnly);
         const TDebts debts(store);
         const auto expected = Answers([&](const std::string& Code, bool Score) {
@@ -149,6 +147,34 @@ TEST_F(DebtSnapshotTest, AnswersAsTheLookupsDoOnRandomLedgers) {
                          : Exact(snapshot.DetteClient(Code));
         });
         ASSERT_EQ(walked, expected);
+    }
+};
+
+TEST_F(DebtSnapshotTest, AnswersAsTheLookupsDoOnRandomLedgers) {
+    for (uint64_t seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ExpectSameAnswers(TRandomDebtLedger(seed).Ledger());
+    }
+}
+
+// A key whose text ends with ';' reads as itself alone, but in the list of its siblings it leaves an
+// empty field, which the lookups then ask for (with a warning) and count as nothing.
+TEST_F(DebtSnapshotTest, AKeyEndingWithASeparatorIsLeftToTheLookups) {
+    for (const std::string& xml :
+         {LedgerXml({{"0001", {{"FA1", "due", "01/05/2021", "100", {{"1;", "", "30"}, {"2", "", "20"}}}}}}),
+          LedgerXml(
+              {{"0001", {{"FA1;", "due", "01/05/2021", "100"}, {"FA2", "due", "01/05/2021", "50"}}}})}) {
+        std::string ledger = xml;
+        // The attributes without the ';', as a lookup by the trimmed key would find them.
+        for (const char* key : {"index=\"1;\"", "code=\"FA1;\""}) {
+            const size_t at = ledger.find(key);
+            if (at != std::string::npos) {
+                ledger.erase(ledger.find(';', at), 1);
+            }
+        }
+        SCOPED_TRACE(ledger);
+        ExpectSameAnswers(ledger);
+        EXPECT_FALSE(fMessages.Warnings().empty());
     }
 }
 
