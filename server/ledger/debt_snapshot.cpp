@@ -121,28 +121,39 @@ private:
     std::vector<std::string_view> fKeys;
 };
 
-// Client's debt as TDebts would compute it, or none when its lookups would not read it plainly.
-std::optional<TDebtSnapshot::TClientDebt> WalkClient(pugi::xml_node Client,
-                                                     const TRepeatedKeys& FactureCodes) {
+// What is left due on an invoice, or none when the lookups would not read it plainly.
+std::optional<double> Reste(pugi::xml_node Facture, const std::string& Montants) {
+    const std::string montantText = Answer(Montants);
+    const std::optional<double> montant =
+        IsSingleField(montantText) ? SM.TryMyStrToFloat(montantText) : std::nullopt;
+    const std::optional<double> paye = montant ? Paye(Facture) : std::nullopt;
+    return paye ? std::optional(ResteOf(*montant, *paye)) : std::nullopt;
+}
+
+// Client's debt as TDebts would compute it, or none when its lookups would not read it plainly;
+// what is left due on each of its invoices read plainly goes to Restes.
+std::optional<TDebtSnapshot::TClientDebt> WalkClient(pugi::xml_node Client, const TRepeatedKeys& FactureCodes,
+                                                     std::unordered_map<std::string, double>& Restes) {
     TDebtSnapshot::TClientDebt debt;
     bool plain = true;
     ForEachGrouped(Client, "factures", "facture", [&](pugi::xml_node facture) {
         const auto [codes, statuses, montants, dates] =
             ChildValues(facture, std::array{"code", "status_comptable", "montant_ttc", "date"});
         const std::string code = PlainKey(codes);
-        plain = plain && !code.empty() && AttributeIs(facture, "code", code) && !FactureCodes.Holds(code);
-        if (!plain || Answer(statuses) == "paye") {
+        const bool keyed = !code.empty() && AttributeIs(facture, "code", code) && !FactureCodes.Holds(code);
+        const std::optional<double> reste = keyed ? Reste(facture, montants) : std::nullopt;
+        if (reste) {
+            Restes.emplace(code, *reste);
+        }
+        // A paid invoice takes no part in the debt, but its number is in the list the debt reads.
+        if (keyed && Answer(statuses) == "paye") {
             return;
         }
-        const std::string montantText = Answer(montants);
-        const std::optional<double> montant =
-            IsSingleField(montantText) ? SM.TryMyStrToFloat(montantText) : std::nullopt;
-        const std::optional<double> paye = Paye(facture);
-        plain = montant && paye;
+        plain = plain && reste;
         if (!plain) {
             return;
         }
-        debt.Dette += ResteOf(*montant, *paye);
+        debt.Dette += *reste;
         if (const std::optional<TDateTime> date = TryStrToDate(Answer(dates))) {
             debt.OldestOpenDate = std::min(debt.OldestOpenDate.value_or(*date), *date);
         }
@@ -170,10 +181,16 @@ TDebtSnapshot::TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts)
         if (code.empty() || !AttributeIs(client, "code", code) || clientCodes.Holds(code)) {
             return;
         }
-        if (const std::optional<TClientDebt> debt = WalkClient(client, factureCodes)) {
+        if (const std::optional<TClientDebt> debt = WalkClient(client, factureCodes, fRestes)) {
             fClients.emplace(code, *debt);
         }
     });
+}
+
+double TDebtSnapshot::ResteDuSurFacture(const std::string& AFactNum) const {
+    const auto found = fRestes.find(AFactNum);
+    const bool walked = fStore.ChangeCount() == fChangeCount && found != fRestes.end();
+    return walked ? found->second : fDebts.ResteDuSurFacture(AFactNum);
 }
 
 const TDebtSnapshot::TClientDebt* TDebtSnapshot::Walked(const std::string& ClientCode) const {

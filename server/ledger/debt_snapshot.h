@@ -1,7 +1,8 @@
 #pragma once
-// Every client's debt and score read in one walk over the ledger, for the first client grid and the
-// scores, which ask for every client in turn. Through the store that is a few path lookups per
-// invoice and per payment: seconds on a large ledger, while the walk takes a few milliseconds.
+// Every client's debt and score, and what is left due on every invoice, read in one walk over the
+// ledger, for the first client grid, the scores and the reports, which ask for every client in turn.
+// Through the store that is a few path lookups per invoice and per payment: seconds on a large
+// ledger, where the walk reads each element once.
 //
 // The walk reads the elements those lookups would read, for the clients whose part of the ledger has
 // the shape the server writes: one client element per code and one invoice element per number in
@@ -22,6 +23,7 @@ class TDebtSnapshot {
 public:
     TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts);
 
+    double ResteDuSurFacture(const std::string& AFactNum) const;
     double DetteClient(const std::string& ClientCode) const;
     int32_t ScoreClientStrict(const std::string& ClientCode) const;
 
@@ -39,4 +41,6 @@ private:
     const TDebts& fDebts;
     unsigned long long fChangeCount;
     std::unordered_map<std::string, TClientDebt> fClients;
+    // What is left due on each invoice read plainly, paid ones included.
+    std::unordered_map<std::string, double> fRestes;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client_base.h"
+#include "ledger/debt_snapshot.h"
 #include "ledger/debts.h"
 #include "ledger/ledger_paths.h"
 #include "lstring_manager_unit.h"
@@ -76,7 +77,8 @@ std::string AgedAmountText(double Euros) {
     return SM.FormatRealString(FloatToStr(Euros), ',', 2);
 }
 
-TAgedClient TBalanceAgee::AgedClient(const std::string& Code, TDateTime Day) const {
+TAgedClient TBalanceAgee::AgedClient(const std::string& Code, TDateTime Day,
+                                     const TDebtSnapshot& Debts) const {
     TAgedClient client;
     client.Code = Code;
     const std::vector<TOpenFacture> factures = OpenFactures(fStore, Code);
@@ -85,7 +87,7 @@ TAgedClient TBalanceAgee::AgedClient(const std::string& Code, TDateTime Day) con
         const EAgeColumn column =
             date ? AgeColumnOf(static_cast<int>(Day - std::floor(GetEcheance(*date, "30jours"))))
                  : acUnreadableDate;
-        client.Euros.Columns[column] += fDebts.ResteDuSurFacture(facture.Code);
+        client.Euros.Columns[column] += Debts.ResteDuSurFacture(facture.Code);
     }
     if (fClients.ClientsData().KeyExist(Code)) {
         const std::string data = fClients.ClientsData().GetValue(Code);
@@ -101,9 +103,10 @@ TAgedClient TBalanceAgee::AgedClient(const std::string& Code, TDateTime Day) con
 TAgedBalance TBalanceAgee::Build(TDateTime AsAt) const {
     TAgedBalance balance;
     balance.AsAt = std::floor(AsAt);
+    const TDebtSnapshot debts(fStore, fDebts);
     for (const std::string& code : LedgerFields(fStore.Get("clients.client.code", -1))) {
-        if (fDebts.DetteClient(code) > 0) {
-            balance.Clients.push_back(AgedClient(code, balance.AsAt));
+        if (debts.DetteClient(code) > 0) {
+            balance.Clients.push_back(AgedClient(code, balance.AsAt, debts));
             balance.Totals += balance.Clients.back().Euros;
         }
     }

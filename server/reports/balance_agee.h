@@ -10,6 +10,7 @@
 
 #include "lformat_unit.h"
 
+class TDebtSnapshot;
 class TDebts;
 class TClientBase;
 class TXMLDBManager;
@@ -64,7 +65,7 @@ public:
     TAgedBalance Build(TDateTime AsAt) const;
 
 private:
-    TAgedClient AgedClient(const std::string& Code, TDateTime Day) const;
+    TAgedClient AgedClient(const std::string& Code, TDateTime Day, const TDebtSnapshot& Debts) const;
 
     const TXMLDBManager& fStore;
     const TDebts& fDebts;

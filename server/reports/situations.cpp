@@ -2,6 +2,7 @@
 
 #include "kestrune_console.h"
 #include "ldebug_unit.h"
+#include "ledger/debt_snapshot.h"
 #include "ledger/debts.h"
 #include "ledger/ledger_paths.h"
 #include "lstring_manager_unit.h"
@@ -12,11 +13,12 @@ std::string TSituations::BuildSituations() {
     DM.DeclareBegin("TKestrune_Form.BuildSituations");
     const std::vector<std::string> clients = LedgerFields(fStore.Get("clients.client.code", -1));
     fConsole.SetProgressMax(static_cast<int>(clients.size()));
+    const TDebtSnapshot debts(fStore, fDebts);
     std::string result;
     for (size_t i = 0; i < clients.size(); ++i) {
         fConsole.SetProgress(static_cast<int>(i));
         const std::string& client = clients[i];
-        if (!(fDebts.DetteClient(client) > 0)) {
+        if (!(debts.DetteClient(client) > 0)) {
             continue;
         }
         result += client + ';';
@@ -24,7 +26,7 @@ std::string TSituations::BuildSituations() {
             result += facture.Code + ';' + facture.Date + ';' + facture.Montant + ';' + facture.Status + ';';
             // The status tells the reader whether this fifth field follows.
             if (facture.Status == "partiel") {
-                result += FloatToStr(fDebts.ResteDuSurFacture(facture.Code)) + ';';
+                result += FloatToStr(debts.ResteDuSurFacture(facture.Code)) + ';';
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "dettes_anciennete.h"
 
 #include "kestrune_console.h"
+#include "ledger/debt_snapshot.h"
 #include "ledger/debts.h"
 #include "ledger/ledger_paths.h"
 #include "lstring_manager_unit.h"
@@ -15,23 +16,24 @@ TDettesAnciennete::TDettesAnciennete(const TXMLDBManager& Store, const TDebts& D
 void TDettesAnciennete::Run() {
     const int count = fClientsData.GetCount();
     fOutput.Console.SetProgressMax(count);
+    const TDebtSnapshot debts(fStore, fDebts);
     for (int i = 0; i < count; ++i) {
         fOutput.Console.SetProgress(i);
         const std::string& C = fClientsData.GetItem(i)->Key;
-        if (fDebts.DetteClient(C) > 0) {
-            WriteOpenFactures(C);
+        if (debts.DetteClient(C) > 0) {
+            WriteOpenFactures(C, debts);
         }
     }
 }
 
-void TDettesAnciennete::WriteOpenFactures(const std::string& C) {
+void TDettesAnciennete::WriteOpenFactures(const std::string& C, const TDebtSnapshot& Debts) {
     for (const std::string& F : LedgerFields(fStore.Get(FactureCodesPath(C), -1))) {
         const std::string H = FacturePath(C, F);
         const std::string status = fStore.Get(H + ".status_comptable", 1);
         const std::string date = fStore.Get(H + ".date", 1);
         if (status == "partiel" || status == "due") {
             fOutput.WriteLine(
-                TMessenger::Join(C, F, date, SM.FormatRealString(fDebts.ResteDuSurFacture(F), ',', 2)));
+                TMessenger::Join(C, F, date, SM.FormatRealString(Debts.ResteDuSurFacture(F), ',', 2)));
         }
     }
 }

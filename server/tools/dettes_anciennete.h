@@ -6,6 +6,7 @@
 
 #include "tool_output.h"
 
+class TDebtSnapshot;
 class TDebts;
 class TListOfPairOfStrings;
 class TXMLDBManager;
@@ -18,7 +19,7 @@ public:
     void Run();
 
 private:
-    void WriteOpenFactures(const std::string& C);
+    void WriteOpenFactures(const std::string& C, const TDebtSnapshot& Debts);
 
     const TXMLDBManager& fStore;
     const TDebts& fDebts;

@@ -1,6 +1,7 @@
 // The one-walk debts against TDebts itself: on random ledgers of the usual shape, with repeated keys,
 // keys unlike their attribute, missing and doubled fields and unreadable amounts and dates, every
-// client's debt and score, and every message reported meanwhile, must be the same. A failing case
+// client's debt and score, what is left on every invoice, and every message reported meanwhile,
+// must be the same. A failing case
 // names its seed.
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -118,15 +119,19 @@ protected:
     void SetUp() override { SetNow(EncodeDateTime(2021, 6, 1, 12, 0, 0)); }
     void TearDown() override { ResetNow(); }
 
-    // What each client owes and scores, asked in the order the grid and the scores ask, and every
-    // message reported meanwhile.
-    template <typename TAsk> std::vector<std::string> Answers(TAsk Ask) {
+    // What each client owes and scores, asked in the order the grid and the scores ask, what is left
+    // on each invoice, and every message reported meanwhile.
+    template <typename TDebtsLike> std::vector<std::string> Answers(const TDebtsLike& Debts) {
         fMessages.Clear();
         std::vector<std::string> answers;
-        for (const bool score : {false, true}) {
-            for (const std::string& code : ClientCodes) {
-                answers.push_back(code + " " + Ask(code, score));
-            }
+        for (const std::string& code : ClientCodes) {
+            answers.push_back(code + " " + Exact(Debts.DetteClient(code)));
+        }
+        for (const std::string& code : ClientCodes) {
+            answers.push_back(code + " " + std::to_string(Debts.ScoreClientStrict(code)));
+        }
+        for (const std::string& code : FactureCodes) {
+            answers.push_back(code + " " + Exact(Debts.ResteDuSurFacture(code)));
         }
         answers.insert(answers.end(), fMessages.Lines().begin(), fMessages.Lines().end());
         answers.insert(answers.end(), fMessages.Shown().begin(), fMessages.Shown().end());
@@ -138,15 +143,8 @@ protected:
         WriteWholeFile(LedgerFile, Ledger);
         TXMLDBManager store(LedgerFile, TOpenMode::ReadOnly);
         const TDebts debts(store);
-        const auto expected = Answers([&](const std::string& Code, bool Score) {
-            return Score ? std::to_string(debts.ScoreClientStrict(Code)) : Exact(debts.DetteClient(Code));
-        });
-        const TDebtSnapshot snapshot(store, debts);
-        const auto walked = Answers([&](const std::string& Code, bool Score) {
-            return Score ? std::to_string(snapshot.ScoreClientStrict(Code))
-                         : Exact(snapshot.DetteClient(Code));
-        });
-        ASSERT_EQ(walked, expected);
+        const auto expected = Answers(debts);
+        ASSERT_EQ(Answers(TDebtSnapshot(store, debts)), expected);
     }
 };
 
