@@ -80,10 +80,6 @@ void TClientBase::AddGridRow(const std::string& Row) {
     }
 }
 
-bool TClientBase::HasInvoices(const std::string& Code) const {
-    return !fStore.Get(FactureCodesPath(Code), -1).empty();
-}
-
 void TClientBase::FirstBuildGrilleClients() {
     fGrilleClients.clear();
     const std::vector<std::string> codes = LedgerFields(fStore.Get("clients.client.code", -1));
@@ -93,7 +89,7 @@ void TClientBase::FirstBuildGrilleClients() {
     for (size_t i = 0; i < codes.size(); ++i) {
         fConsole.SetProgress(static_cast<int>(i + 1));
         const std::string& code = codes[i];
-        if (HasInvoices(code) && fClientsData->KeyExist(code)) {
+        if (debts.HasFactures(code) && fClientsData->KeyExist(code)) {
             AddGridRow(GridRow(code, fClientsData->GetValue(code), debts.DetteClient(code)));
         }
     }
@@ -124,7 +120,7 @@ std::string TClientBase::UpdateClientGrid(const std::string& AClient) {
         fGrilleClients.erase(found);
         result = AClient + ";del";
     }
-    if (HasInvoices(AClient)) {
+    if (HasFactureCodes(fStore, AClient)) {
         result = GridRow(AClient, data, fDebts.DetteClient(AClient));
         AddGridRow(result);
     }

@@ -40,7 +40,6 @@ private:
     void BuildScoresClients(const TDebtSnapshot& Debts);
     std::string GridRow(const std::string& Code, const std::string& DataLine, double Dette) const;
     void AddGridRow(const std::string& Row);
-    bool HasInvoices(const std::string& Code) const;
 
     TXMLDBManager& fStore;
     TDebts& fDebts;

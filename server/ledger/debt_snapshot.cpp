@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ledger_paths.h"
 #include "lstring_manager_unit.h"
 #include "lxml_path.h"
 #include "lxmldbmanager_unit.h"
@@ -18,11 +19,12 @@ template <size_t N>
 std::array<std::string, N> ChildValues(pugi::xml_node Element, const std::array<const char*, N>& Names) {
     std::array<std::string, N> values;
     for (pugi::xml_node child : Element.children()) {
-        if (child.type() != pugi::node_element || !HasSingleChild(child)) {
+        if (child.type() != pugi::node_element) {
             continue;
         }
+        const char* name = child.name();
         for (size_t i = 0; i < N; ++i) {
-            if (std::strcmp(child.name(), Names[i]) == 0) {
+            if (std::strcmp(name, Names[i]) == 0 && HasSingleChild(child)) {
                 values[i] += ';';
                 values[i] += child.first_child().value();
             }
@@ -103,8 +105,11 @@ public:
     void Add(pugi::xml_node Element) {
         if (const pugi::xml_attribute code = Element.attribute("code")) {
             fKeys.emplace_back(code.value());
+            ++fCount;
         }
     }
+    // How many keys were added, repeated ones included.
+    size_t Count() const { return fCount; }
     // Once every key is added.
     void Seal() {
         std::sort(fKeys.begin(), fKeys.end());
@@ -119,6 +124,7 @@ public:
 
 private:
     std::vector<std::string_view> fKeys;
+    size_t fCount = 0;
 };
 
 // What is left due on an invoice, or none when the lookups would not read it plainly.
@@ -133,17 +139,18 @@ std::optional<double> Reste(pugi::xml_node Facture, const std::string& Montants)
 // Client's debt as TDebts would compute it, or none when its lookups would not read it plainly;
 // what is left due on each of its invoices read plainly goes to Restes.
 std::optional<TDebtSnapshot::TClientDebt> WalkClient(pugi::xml_node Client, const TRepeatedKeys& FactureCodes,
-                                                     std::unordered_map<std::string, double>& Restes) {
+                                                     std::unordered_map<std::string_view, double>& Restes) {
     TDebtSnapshot::TClientDebt debt;
     bool plain = true;
     ForEachGrouped(Client, "factures", "facture", [&](pugi::xml_node facture) {
+        debt.HasFactures = true;
         const auto [codes, statuses, montants, dates] =
             ChildValues(facture, std::array{"code", "status_comptable", "montant_ttc", "date"});
         const std::string code = PlainKey(codes);
         const bool keyed = !code.empty() && AttributeIs(facture, "code", code) && !FactureCodes.Holds(code);
         const std::optional<double> reste = keyed ? Reste(facture, montants) : std::nullopt;
         if (reste) {
-            Restes.emplace(code, *reste);
+            Restes.emplace(facture.attribute("code").value(), *reste);
         }
         // A paid invoice takes no part in the debt, but its number is in the list the debt reads.
         if (keyed && Answer(statuses) == "paye") {
@@ -175,6 +182,8 @@ TDebtSnapshot::TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts)
     });
     clientCodes.Seal();
     factureCodes.Seal();
+    fClients.reserve(clientCodes.Count());
+    fRestes.reserve(factureCodes.Count());
     ForEachGrouped(root, "clients", "client", [&](pugi::xml_node client) {
         const auto [codes] = ChildValues(client, std::array{"code"});
         const std::string code = PlainKey(codes);
@@ -182,7 +191,7 @@ TDebtSnapshot::TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts)
             return;
         }
         if (const std::optional<TClientDebt> debt = WalkClient(client, factureCodes, fRestes)) {
-            fClients.emplace(code, *debt);
+            fClients.emplace(client.attribute("code").value(), *debt);
         }
     });
 }
@@ -191,6 +200,11 @@ double TDebtSnapshot::ResteDuSurFacture(const std::string& AFactNum) const {
     const auto found = fRestes.find(AFactNum);
     const bool walked = fStore.ChangeCount() == fChangeCount && found != fRestes.end();
     return walked ? found->second : fDebts.ResteDuSurFacture(AFactNum);
+}
+
+bool TDebtSnapshot::HasFactures(const std::string& ClientCode) const {
+    const TClientDebt* walked = Walked(ClientCode);
+    return walked ? walked->HasFactures : HasFactureCodes(fStore, ClientCode);
 }
 
 const TDebtSnapshot::TClientDebt* TDebtSnapshot::Walked(const std::string& ClientCode) const {

@@ -12,6 +12,7 @@
 // TDebts itself: the answers, and the messages its lookups report, stay exactly its own.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "debts.h"
@@ -23,6 +24,8 @@ class TDebtSnapshot {
 public:
     TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts);
 
+    // Whether the ledger holds an invoice number for the client.
+    bool HasFactures(const std::string& ClientCode) const;
     double ResteDuSurFacture(const std::string& AFactNum) const;
     double DetteClient(const std::string& ClientCode) const;
     int32_t ScoreClientStrict(const std::string& ClientCode) const;
@@ -31,6 +34,7 @@ public:
     struct TClientDebt {
         double Dette = 0;                        // not truncated, as the score compares it
         std::optional<TDateTime> OldestOpenDate; // of the invoices not marked "paye" whose date reads
+        bool HasFactures = false;
     };
 
 private:
@@ -40,7 +44,9 @@ private:
     const TXMLDBManager& fStore;
     const TDebts& fDebts;
     unsigned long long fChangeCount;
-    std::unordered_map<std::string, TClientDebt> fClients;
+    // Keyed by the keys' texts in the tree, which stay in place while the tree is unchanged: the maps
+    // are read only then.
+    std::unordered_map<std::string_view, TClientDebt> fClients;
     // What is left due on each invoice read plainly, paid ones included.
-    std::unordered_map<std::string, double> fRestes;
+    std::unordered_map<std::string_view, double> fRestes;
 };

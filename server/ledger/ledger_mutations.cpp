@@ -66,7 +66,7 @@ void TLedgerMutations::SupprFacture(const std::string& AFactNum) {
         return;
     }
     fStore.Delete(FacturePath(client, AFactNum));
-    if (fStore.Get(FactureCodesPath(client), -1).empty()) {
+    if (!HasFactureCodes(fStore, client)) {
         // The ledger keeps no client without invoices; its note goes with it.
         fStore.Delete(ClientPath(client));
     }

@@ -36,6 +36,10 @@ std::string FactureOwnerPath(const std::string& FactNum) {
     return AnyClientFacturePath(FactNum) + "...code";
 }
 
+bool HasFactureCodes(const TXMLDBManager& Store, const std::string& ClientCode) {
+    return !Store.Get(FactureCodesPath(ClientCode), -1).empty();
+}
+
 std::vector<std::string> LedgerFields(const std::string& Values) {
     std::vector<std::string> fields;
     SM.FieldsToStringList(Values, ';', &fields, 1);

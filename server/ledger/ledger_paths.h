@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class TXMLDBManager;
+
 std::string EscapedKey(const std::string& Key);
 // "clients.client-code=C"
 std::string ClientPath(const std::string& ClientCode);
@@ -20,6 +22,9 @@ std::string PaiementIndexesPath(const std::string& ClientCode, const std::string
 std::string AnyClientFacturePath(const std::string& FactNum);
 // "clients.client.factures.facture-code=F...code": the client that holds invoice F.
 std::string FactureOwnerPath(const std::string& FactNum);
+
+// Whether the ledger holds at least one invoice code for the client: what gives it a grid row.
+bool HasFactureCodes(const TXMLDBManager& Store, const std::string& ClientCode);
 
 // The fields of a ";"-list read from the ledger; an empty text gives none.
 std::vector<std::string> LedgerFields(const std::string& Values);

@@ -11,6 +11,7 @@
 
 #include "ledger/debt_snapshot.h"
 #include "ledger/debts.h"
+#include "ledger/ledger_paths.h"
 #include "lformat_unit.h"
 #include "lxml_text.h"
 #include "support/ledger_builder.h"
@@ -144,7 +145,11 @@ protected:
         TXMLDBManager store(LedgerFile, TOpenMode::ReadOnly);
         const TDebts debts(store);
         const auto expected = Answers(debts);
-        ASSERT_EQ(Answers(TDebtSnapshot(store, debts)), expected);
+        const TDebtSnapshot snapshot(store, debts);
+        ASSERT_EQ(Answers(snapshot), expected);
+        for (const std::string& code : ClientCodes) {
+            ASSERT_EQ(snapshot.HasFactures(code), HasFactureCodes(store, code)) << code;
+        }
     }
 };
 
