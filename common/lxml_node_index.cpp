@@ -67,8 +67,21 @@ size_t Depth(pugi::xml_node Node) {
 
 void TXMLNodeIndex::Build(const pugi::xml_node& Root) {
     fRoot = Root;
+}
+
+const TXMLNodeIndex::TBuckets* TXMLNodeIndex::AttributeBuckets(const std::string& Name,
+                                                               const std::string& Attribute) {
+    if (!fAttributesIndexed) {
+        IndexEveryAttribute();
+    }
+    const auto found = fByAttribute.find(AttributeKey(Name.c_str(), Attribute.c_str()));
+    return found == fByAttribute.end() ? nullptr : &found->second;
+}
+
+void TXMLNodeIndex::IndexEveryAttribute() {
+    fAttributesIndexed = true;
     WalkSubtree(
-        Root,
+        fRoot,
         [this](const pugi::xml_node& Node) {
             if (Node.type() != pugi::node_element) {
                 return false;
@@ -80,9 +93,8 @@ void TXMLNodeIndex::Build(const pugi::xml_node& Root) {
 }
 
 std::vector<pugi::xml_node> TXMLNodeIndex::ByAttribute(const std::string& Name, const std::string& Attribute,
-                                                       const std::string& Value) const {
-    const auto found = fByAttribute.find(AttributeKey(Name.c_str(), Attribute.c_str()));
-    return Collect(found == fByAttribute.end() ? nullptr : &found->second, Value);
+                                                       const std::string& Value) {
+    return Collect(AttributeBuckets(Name, Attribute), Value);
 }
 
 std::vector<pugi::xml_node> TXMLNodeIndex::ByText(const std::string& Name, const std::string& Value) {
@@ -90,9 +102,8 @@ std::vector<pugi::xml_node> TXMLNodeIndex::ByText(const std::string& Name, const
 }
 
 size_t TXMLNodeIndex::CountByAttribute(const std::string& Name, const std::string& Attribute,
-                                       const std::string& Value, size_t Limit) const {
-    const auto found = fByAttribute.find(AttributeKey(Name.c_str(), Attribute.c_str()));
-    return Count(found == fByAttribute.end() ? nullptr : &found->second, Value, Limit);
+                                       const std::string& Value, size_t Limit) {
+    return Count(AttributeBuckets(Name, Attribute), Value, Limit);
 }
 
 size_t TXMLNodeIndex::CountByText(const std::string& Name, const std::string& Value, size_t Limit) {
@@ -167,6 +178,9 @@ void TXMLNodeIndex::NumberChildren(const pugi::xml_node& Parent) const {
 }
 
 void TXMLNodeIndex::IndexAttributes(const pugi::xml_node& Element) {
+    if (!fAttributesIndexed) {
+        return;
+    }
     for (const pugi::xml_attribute& attribute : Element.attributes()) {
         // A filter reads the first attribute of a name; an empty value is never searched for.
         if (Element.attribute(attribute.name()) == attribute && *attribute.value()) {
@@ -176,6 +190,9 @@ void TXMLNodeIndex::IndexAttributes(const pugi::xml_node& Element) {
 }
 
 void TXMLNodeIndex::UnindexAttributes(const pugi::xml_node& Element) {
+    if (!fAttributesIndexed) {
+        return;
+    }
     for (const pugi::xml_attribute& attribute : Element.attributes()) {
         if (Element.attribute(attribute.name()) == attribute && *attribute.value()) {
             const auto found = fByAttribute.find(AttributeKey(Element.name(), attribute.name()));

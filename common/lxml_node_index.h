@@ -2,8 +2,10 @@
 // The indexes of the path store, over a pugixml tree the store changes only through them.
 //
 // - By attribute: for every element name and attribute name, the elements by their attribute's
-//   value (the first attribute of that name, the one a path filter reads). Built when the tree is
-//   read, since the keys of the ledger (client-code, facture-code, paiement-index) are attributes.
+//   value (the first attribute of that name, the one a path filter reads). Built for every name in
+//   one walk the first time a path filters on an attribute, since the keys of the ledger
+//   (client-code, facture-code, paiement-index) are attributes and are all asked for soon; not at
+//   read, where it would keep a large ledger's first answer waiting.
 // - By text: for an element name, the elements holding exactly one node whose value is not empty, by
 //   that value (status_comptable=due, date=D). Built for a name the first time a path filters on
 //   it, then kept.
@@ -31,17 +33,17 @@ public:
     // The elements of one selector by the value they are selected with.
     using TBuckets = std::unordered_multimap<std::string, pugi::xml_node>;
 
-    // Numbers and indexes the tree under Root, the document's root element.
+    // The tree under Root, the document's root element; its indexes are built on the first lookup.
     void Build(const pugi::xml_node& Root);
 
     // The elements called Name whose attribute Attribute may be Value; the caller checks each.
     std::vector<pugi::xml_node> ByAttribute(const std::string& Name, const std::string& Attribute,
-                                            const std::string& Value) const;
+                                            const std::string& Value);
     // The elements called Name whose only node's value may be Value; the caller checks each.
     std::vector<pugi::xml_node> ByText(const std::string& Name, const std::string& Value);
     // How many elements the same lookups give, counted up to Limit.
     size_t CountByAttribute(const std::string& Name, const std::string& Attribute, const std::string& Value,
-                            size_t Limit) const;
+                            size_t Limit);
     size_t CountByText(const std::string& Name, const std::string& Value, size_t Limit);
 
     // Whether A comes before B in document order; both are elements of the tree at the same depth.
@@ -59,6 +61,8 @@ public:
 private:
     void Number(const pugi::xml_node& Element) const;
     void NumberChildren(const pugi::xml_node& Parent) const;
+    const TBuckets* AttributeBuckets(const std::string& Name, const std::string& Attribute);
+    void IndexEveryAttribute();
     void IndexAttributes(const pugi::xml_node& Element);
     void UnindexAttributes(const pugi::xml_node& Element);
     void IndexText(const pugi::xml_node& Element);
@@ -72,5 +76,6 @@ private:
     mutable uint64_t fNextOrder = 0;
     // Keyed by the element name, a NUL, then the attribute name: neither name can hold a NUL.
     std::unordered_map<std::string, TBuckets> fByAttribute;
+    bool fAttributesIndexed = false;
     std::unordered_map<std::string, TBuckets> fByText;
 };
