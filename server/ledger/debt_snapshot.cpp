@@ -120,7 +120,7 @@ public:
         }
         fKeys = std::move(repeated);
     }
-    bool Holds(std::string_view Key) const { return std::binary_search(fKeys.begin(), fKeys.end(), Key); }
+    bool Repeats(std::string_view Key) const { return std::binary_search(fKeys.begin(), fKeys.end(), Key); }
 
 private:
     std::vector<std::string_view> fKeys;
@@ -147,7 +147,7 @@ std::optional<TDebtSnapshot::TClientDebt> WalkClient(pugi::xml_node Client, cons
         const auto [codes, statuses, montants, dates] =
             ChildValues(facture, std::array{"code", "status_comptable", "montant_ttc", "date"});
         const std::string code = PlainKey(codes);
-        const bool keyed = !code.empty() && AttributeIs(facture, "code", code) && !FactureCodes.Holds(code);
+        const bool keyed = !code.empty() && AttributeIs(facture, "code", code) && !FactureCodes.Repeats(code);
         const std::optional<double> reste = keyed ? Reste(facture, montants) : std::nullopt;
         if (reste) {
             Restes.emplace(facture.attribute("code").value(), *reste);
@@ -187,7 +187,7 @@ TDebtSnapshot::TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts)
     ForEachGrouped(root, "clients", "client", [&](pugi::xml_node client) {
         const auto [codes] = ChildValues(client, std::array{"code"});
         const std::string code = PlainKey(codes);
-        if (code.empty() || !AttributeIs(client, "code", code) || clientCodes.Holds(code)) {
+        if (code.empty() || !AttributeIs(client, "code", code) || clientCodes.Repeats(code)) {
             return;
         }
         if (const std::optional<TClientDebt> debt = WalkClient(client, factureCodes, fRestes)) {
