@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,4 +151,20 @@ bool WriteFileAtomically(const std::string& FileName, const std::function<void(c
         return Fail(Cause, "remplacement de", FileName, error);
     }
     return SyncFolderOf(FileName, Cause);
+}
+
+bool FileHolds(const std::string& FileName, const std::function<void(const TTextSink&)>& Produce) {
+    std::ifstream file(FileName, std::ios::binary);
+    bool same = file.is_open();
+    std::string read;
+    Produce([&](std::string_view Piece) {
+        if (!same) {
+            return;
+        }
+        read.resize(Piece.size());
+        file.read(read.data(), static_cast<std::streamsize>(Piece.size()));
+        same = file.gcount() == static_cast<std::streamsize>(Piece.size()) && read == Piece;
+    });
+    // Nothing may follow the text.
+    return same && file.peek() == std::ifstream::traits_type::eof();
 }

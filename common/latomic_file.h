@@ -18,6 +18,10 @@ bool WriteFileAtomically(const std::string& FileName, const std::function<void(c
 // The same for a text already at hand.
 bool WriteFileAtomically(const std::string& FileName, const std::string& Text, std::string& Cause);
 
+// Whether FileName holds exactly the text Produce hands to its sink: it can then be left as it is.
+// The text is compared piece by piece with the file as it is read, never held whole.
+bool FileHolds(const std::string& FileName, const std::function<void(const TTextSink&)>& Produce);
+
 // Test seam: called once the temporary file is complete and flushed, just before it replaces the
 // target. Returning false stops the write there, as a crash at that moment would: the temporary file
 // stays and the target is untouched. An empty hook removes the seam.

@@ -46,7 +46,11 @@ bool TXMLDBManager::Save() {
     }
     std::string cause;
     const auto write = [this](const TTextSink& Sink) { WriteXMLDocument(fMainDB, Sink); };
-    if (WriteFileAtomically(fDBFileName, write, cause)) {
+    // A tree as read from a file already in the store's layout (the case whenever the store wrote it)
+    // would be written back byte for byte: comparing costs a large ledger's text but no disk write.
+    const bool asRead = fChangeCount == 0 && !fSavedOnce;
+    fSavedOnce = true;
+    if ((asRead && FileHolds(fDBFileName, write)) || WriteFileAtomically(fDBFileName, write, cause)) {
         fChanged = false;
         return true;
     }

@@ -54,8 +54,9 @@ public:
     std::string Delete(const std::string& APath);
     // Writes the whole tree over the file, atomically, when it changed since the last successful save
     // (a store fresh from its file counts as changed, so that its first save writes the file in the
-    // store's own layout). A failure is reported as an error and leaves the file as it was; the tree
-    // is kept and the next Save tries again. Opened ReadOnly, writes nothing and answers false.
+    // store's own layout, unless the file already holds exactly that). A failure is reported as an error and
+    // leaves the file as it was; the tree is kept and the next Save tries again. Opened ReadOnly, writes
+    // nothing and answers false.
     bool Save();
     // How many times a Put or a Delete changed the tree since it was read: two readings around an
     // operation tell whether the operation changed anything, whatever was saved in between.
@@ -94,5 +95,7 @@ private:
     // During a Delete: where removed elements wait until the walk is over (see Remove).
     pugi::xml_node fRemoved;
     bool fChanged = true;
+    // Whether Save has run once: the first one may find the file already as it would write it.
+    bool fSavedOnce = false;
     unsigned long long fChangeCount = 0;
 };

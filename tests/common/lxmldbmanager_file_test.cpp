@@ -152,10 +152,17 @@ TEST_F(LedgerCreate, FailsOnAFileItCannotReadAndNeverWritesOverIt) {
 
 TEST_F(LedgerSave, ASaveWritesTheFileOnlyWhenTheTreeChangedSinceTheLastOne) {
     TCountedWrites writes;
-    TXMLDBManager& db = Open();
-    // Fresh from its file, the store writes it once in its own layout, whatever layout it was read in.
+    // Fresh from a file in its own layout, the store has nothing to write...
+    Open();
+    EXPECT_TRUE(fDB->Save());
+    EXPECT_EQ(writes.Take(), 0);
+    // ...from a file in another one (here on one line), it writes it once in its own.
+    std::string oneLine = FixtureLedger;
+    std::erase(oneLine, '\n');
+    TXMLDBManager& db = Open(oneLine);
     EXPECT_TRUE(db.Save());
     EXPECT_EQ(writes.Take(), 1);
+    EXPECT_EQ(ReadWholeFile(LedgerFile), FixtureLedger);
     const struct {
         const char* Name;
         std::function<void()> Request;
