@@ -40,6 +40,10 @@ void TKestrune_Form::FormCreate() {
     } catch (const EXMLDBReadError& error) {
         throw EStartupError(error.what());
     }
+    // The first save puts the file in the store's layout (on a large ledger it takes a moment, even
+    // when it only finds the file already so): done before anything is answered or asked for, it
+    // keeps neither the first answers nor the client grid waiting.
+    fParts->PaiementsXMLDBMgr.Save();
     Console.Label1 = {"Base Clients non chargée", clRed};
     Console.Label2 = {"Date du lancement : " + DateTimeToStr(Now()), clDefault};
     Console.Changed();

@@ -79,18 +79,16 @@ TEST_F(ServerFormTest, StartsOnAnEmptyLedgerAndServesAtOnce) {
 }
 
 TEST_F(ServerFormTest, TheTimerAndTheCloseSaveTheLedgerOnlyWhenItChanged) {
-    WriteData(EmptyLedger);
+    WriteData("<ledger></ledger>");
     TKestrune_Form form(Sockets());
     form.FormCreate();
-    // The first save writes the ledger as the store holds it.
-    WriteWholeFile("Data/Paiements.xml", "changed behind the server's back");
-    form.Timer1Timer();
+    // Read in another layout, the ledger is written in the store's own before anything is answered.
     EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), EmptyLedger);
     // Nothing changed since: neither the timer nor the close writes.
-    WriteWholeFile("Data/Paiements.xml", "changed again");
+    WriteWholeFile("Data/Paiements.xml", "changed behind the server's back");
     form.Timer1Timer();
     form.FormClose();
-    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), "changed again");
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), "changed behind the server's back");
 }
 
 TEST_F(ServerFormTest, AnUnreadableLedgerStopsTheStartBeforeAnythingListens) {
@@ -113,6 +111,7 @@ TEST_F(ServerFormTest, ASecondServerOnTheSameFolderIsRefusedUntilTheFirstEnds) {
     EXPECT_EQ(fSockets.size(), 2u); // only the first server's
     EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), "kept as it is");
 
+    WriteData(EmptyLedger);
     first.reset();
     TKestrune_Form third(Sockets());
     EXPECT_NO_THROW(third.FormCreate());
