@@ -56,7 +56,7 @@ std::string PlainKey(const std::string& Values) {
 
 template <typename TVisit> void ForEachChild(pugi::xml_node Parent, const char* Name, TVisit Visit) {
     for (pugi::xml_node child : Parent.children()) {
-        if (child.type() == pugi::node_element && std::string_view(child.name()) == Name) {
+        if (child.type() == pugi::node_element && std::strcmp(child.name(), Name) == 0) {
             Visit(child);
         }
     }
@@ -139,7 +139,7 @@ std::optional<double> Reste(pugi::xml_node Facture, const std::string& Montants)
 // Client's debt as TDebts would compute it, or none when its lookups would not read it plainly;
 // what is left due on each of its invoices read plainly goes to Restes.
 std::optional<TDebtSnapshot::TClientDebt> WalkClient(pugi::xml_node Client, const TRepeatedKeys& FactureCodes,
-                                                     std::unordered_map<std::string_view, double>& Restes) {
+                                                     TDebtSnapshot::TRestes& Restes) {
     TDebtSnapshot::TClientDebt debt;
     bool plain = true;
     ForEachGrouped(Client, "factures", "facture", [&](pugi::xml_node facture) {
@@ -150,7 +150,7 @@ std::optional<TDebtSnapshot::TClientDebt> WalkClient(pugi::xml_node Client, cons
         const bool keyed = !code.empty() && AttributeIs(facture, "code", code) && !FactureCodes.Repeats(code);
         const std::optional<double> reste = keyed ? Reste(facture, montants) : std::nullopt;
         if (reste) {
-            Restes.emplace(facture.attribute("code").value(), *reste);
+            Restes.emplace_back(facture.attribute("code").value(), *reste);
         }
         // A paid invoice takes no part in the debt, but its number is in the list the debt reads.
         if (keyed && Answer(statuses) == "paye") {
@@ -183,20 +183,24 @@ TDebtSnapshot::TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts)
     clientCodes.Seal();
     factureCodes.Seal();
     fClients.reserve(clientCodes.Count());
-    fRestes.reserve(factureCodes.Count());
+    fWalkedRestes.reserve(factureCodes.Count());
     ForEachGrouped(root, "clients", "client", [&](pugi::xml_node client) {
         const auto [codes] = ChildValues(client, std::array{"code"});
         const std::string code = PlainKey(codes);
         if (code.empty() || !AttributeIs(client, "code", code) || clientCodes.Repeats(code)) {
             return;
         }
-        if (const std::optional<TClientDebt> debt = WalkClient(client, factureCodes, fRestes)) {
+        if (const std::optional<TClientDebt> debt = WalkClient(client, factureCodes, fWalkedRestes)) {
             fClients.emplace(client.attribute("code").value(), *debt);
         }
     });
 }
 
 double TDebtSnapshot::ResteDuSurFacture(const std::string& AFactNum) const {
+    // Looked up by number only by the reports: the grid and the scores do not wait for the table.
+    if (fRestes.empty()) {
+        fRestes.insert(fWalkedRestes.begin(), fWalkedRestes.end());
+    }
     const auto found = fRestes.find(AFactNum);
     const bool walked = fStore.ChangeCount() == fChangeCount && found != fRestes.end();
     return walked ? found->second : fDebts.ResteDuSurFacture(AFactNum);

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "debts.h"
 #include "lformat_unit.h"
@@ -29,6 +31,9 @@ public:
     double ResteDuSurFacture(const std::string& AFactNum) const;
     double DetteClient(const std::string& ClientCode) const;
     int32_t ScoreClientStrict(const std::string& ClientCode) const;
+
+    // What is left due on each invoice read plainly, paid ones included, by number.
+    using TRestes = std::vector<std::pair<std::string_view, double>>;
 
     // What the walk keeps of a client.
     struct TClientDebt {
@@ -47,6 +52,7 @@ private:
     // Keyed by the keys' texts in the tree, which stay in place while the tree is unchanged: the maps
     // are read only then.
     std::unordered_map<std::string_view, TClientDebt> fClients;
-    // What is left due on each invoice read plainly, paid ones included.
-    std::unordered_map<std::string_view, double> fRestes;
+    TRestes fWalkedRestes;
+    // The same, searchable: made at the first search.
+    mutable std::unordered_map<std::string_view, double> fRestes;
 };
