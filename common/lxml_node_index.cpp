@@ -65,10 +65,6 @@ size_t Depth(pugi::xml_node Node) {
 
 } // namespace
 
-void TXMLNodeIndex::Build(const pugi::xml_node& Root) {
-    fRoot = Root;
-}
-
 const TXMLNodeIndex::TBuckets* TXMLNodeIndex::AttributeBuckets(const std::string& Name,
                                                                const std::string& Attribute) {
     if (!fAttributesIndexed) {

@@ -34,7 +34,7 @@ public:
     using TBuckets = std::unordered_multimap<std::string, pugi::xml_node>;
 
     // The tree under Root, the document's root element; its indexes are built on the first lookup.
-    void Build(const pugi::xml_node& Root);
+    void SetRoot(const pugi::xml_node& Root) { fRoot = Root; }
 
     // The elements called Name whose attribute Attribute may be Value; the caller checks each.
     std::vector<pugi::xml_node> ByAttribute(const std::string& Name, const std::string& Attribute,

@@ -30,7 +30,7 @@ TXMLDBManager::TXMLDBManager(const std::string& DBFileName, TOpenMode Mode)
     if (!ReadXMLFile(fDBFileName, fMainDB, cause)) {
         throw EXMLDBReadError("TXMLDBManager.Create: " + cause);
     }
-    fIndex.Build(fMainDB.document_element());
+    fIndex.SetRoot(fMainDB.document_element());
 }
 
 TXMLDBManager::~TXMLDBManager() {

@@ -197,13 +197,16 @@ TDebtSnapshot::TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts)
 }
 
 double TDebtSnapshot::ResteDuSurFacture(const std::string& AFactNum) const {
+    // The keys point into the tree: once it changed, they may point to freed text.
+    if (fStore.ChangeCount() != fChangeCount) {
+        return fDebts.ResteDuSurFacture(AFactNum);
+    }
     // Looked up by number only by the reports: the grid and the scores do not wait for the table.
     if (fRestes.empty()) {
         fRestes.insert(fWalkedRestes.begin(), fWalkedRestes.end());
     }
     const auto found = fRestes.find(AFactNum);
-    const bool walked = fStore.ChangeCount() == fChangeCount && found != fRestes.end();
-    return walked ? found->second : fDebts.ResteDuSurFacture(AFactNum);
+    return found != fRestes.end() ? found->second : fDebts.ResteDuSurFacture(AFactNum);
 }
 
 bool TDebtSnapshot::HasFactures(const std::string& ClientCode) const {
