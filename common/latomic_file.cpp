@@ -5,12 +5,74 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 TBeforeReplaceHook BeforeReplace;
+
+// A file replaced by a rename is freed, with its cached pages, by the last close of it, or inside the
+// rename when nothing holds it open; for a large ledger that takes longer than the rest of the save.
+// So the replaced file is held open across the rename and closed on a thread of its own, and the
+// caller, which has a request to answer, does not wait for it. One close at a time: the next one
+// joins the previous, long done by then, and the last is joined at exit.
+class TBackgroundCloser {
+public:
+    TBackgroundCloser() = default;
+    TBackgroundCloser(const TBackgroundCloser&) = delete;
+    TBackgroundCloser& operator=(const TBackgroundCloser&) = delete;
+    ~TBackgroundCloser() {
+        if (fThread.joinable()) {
+            fThread.join();
+        }
+    }
+
+    void Close(int Fd) {
+        const std::lock_guard<std::mutex> lock(fMutex);
+        if (fThread.joinable()) {
+            fThread.join();
+        }
+        fThread = std::thread([Fd] { ::close(Fd); });
+    }
+
+private:
+    std::mutex fMutex;
+    std::thread fThread;
+};
+
+// Below this size a replaced file costs less to free than a thread to start.
+constexpr off_t LargeFile = 1 << 20;
+
+// The file about to be replaced, held open from before the write until after the rename.
+class TReplacedFile {
+public:
+    explicit TReplacedFile(const std::string& FileName)
+        : fFd(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    TReplacedFile(const TReplacedFile&) = delete;
+    TReplacedFile& operator=(const TReplacedFile&) = delete;
+    // Closed at once: the file was not replaced, or is small.
+    ~TReplacedFile() {
+        if (fFd >= 0) {
+            ::close(fFd);
+        }
+    }
+
+    // Once the rename is done.
+    void Release() {
+        struct stat status {};
+        if (fFd >= 0 && ::fstat(fFd, &status) == 0 && status.st_size >= LargeFile) {
+            static TBackgroundCloser closer;
+            closer.Close(std::exchange(fFd, -1));
+        }
+    }
+
+private:
+    int fFd;
+};
 
 // Records the failed step with the system's reason, for the caller's message.
 bool Fail(std::string& Cause, const std::string& Step, const std::string& FileName, int Error) {
@@ -138,6 +200,7 @@ bool WriteFileAtomically(const std::string& FileName, const std::string& Text, s
 bool WriteFileAtomically(const std::string& FileName, const std::function<void(const TTextSink&)>& Produce,
                          std::string& Cause) {
     const std::string tempName = FileName + ".tmp";
+    TReplacedFile replaced(FileName);
     if (!WriteTempFile(tempName, FileName, Produce, Cause)) {
         return false;
     }
@@ -150,6 +213,7 @@ bool WriteFileAtomically(const std::string& FileName, const std::function<void(c
         ::unlink(tempName.c_str());
         return Fail(Cause, "remplacement de", FileName, error);
     }
+    replaced.Release();
     return SyncFolderOf(FileName, Cause);
 }
 

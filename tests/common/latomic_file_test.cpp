@@ -51,6 +51,30 @@ TEST(WriteFileAtomically, ReportsTheFailedStepWithTheSystemsReason) {
     EXPECT_FALSE(fs::exists("target.tmp"));
 }
 
+namespace {
+
+size_t OpenDescriptors() {
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+} // namespace
+
+// A large replaced file is closed off the caller's way, after its rename: however many are replaced,
+// at most the last one may still be open, while its close runs.
+TEST(WriteFileAtomically, ReplacedLargeFilesAreAllReleased) {
+    TScopedWorkDir dir;
+    const std::string large(2u << 20, 'x');
+    std::string cause;
+    ASSERT_TRUE(WriteFileAtomically("f.txt", large, cause)) << cause;
+    const size_t before = OpenDescriptors();
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(WriteFileAtomically("f.txt", large + std::to_string(i), cause)) << cause;
+    }
+    EXPECT_LE(OpenDescriptors(), before + 1);
+    EXPECT_EQ(ReadWholeFile("f.txt"), large + "3");
+}
+
 TEST(WriteFileAtomically, ALargeTextHandedInPiecesOfAnySizeArrivesWholeAndInOrder) {
     TScopedWorkDir dir;
     // Small pieces that are gathered, and pieces larger than any block that go out on their own.
