@@ -48,6 +48,26 @@ std::optional<double> Quantile(std::vector<double> Samples, double Fraction) {
     return Samples[std::clamp<size_t>(rank, 1, Samples.size()) - 1];
 }
 
+TFigures MedianOfRuns(const std::vector<TFigures>& Runs) {
+    TFigures medians = Runs.front();
+    for (size_t i = 0; i < medians.size(); ++i) {
+        std::vector<double> values;
+        for (const TFigures& run : Runs) {
+            if (run[i].Value) {
+                values.push_back(*run[i].Value);
+            }
+        }
+        TFigure& figure = medians[i];
+        figure.Value = Quantile(values, 0.5);
+        if (!values.empty()) {
+            const auto [low, high] = std::minmax_element(values.begin(), values.end());
+            figure.Note = "median of " + std::to_string(values.size()) + " runs, " + FormatNumber(*low) +
+                          " to " + FormatNumber(*high) + (figure.Note.empty() ? "" : "; " + figure.Note);
+        }
+    }
+    return medians;
+}
+
 void PrintFigures(std::ostream& Out, const TFigures& Figures) {
     for (const TFigure& figure : Figures) {
         Out << std::left << std::setw(NameWidth) << figure.Name << std::setw(ValueWidth) << Value(figure)

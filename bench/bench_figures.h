@@ -29,6 +29,10 @@ std::optional<double> Quantile(std::vector<double> Samples, double Fraction);
 // A figure's number: three significant digits at least, never a long tail of decimals.
 std::string FormatNumber(double Value);
 
+// Runs hold the same names in the same order. Each figure is the median of the runs that measured
+// it, its note the first run's with the range of the runs (or why none measured it).
+TFigures MedianOfRuns(const std::vector<TFigures>& Runs);
+
 void PrintFigures(std::ostream& Out, const TFigures& Figures);
 // Figures and Reference hold the same names in the same order.
 void PrintFiguresSideBySide(std::ostream& Out, const TFigures& Figures, const TFigures& Reference,

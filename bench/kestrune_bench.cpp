@@ -1,7 +1,9 @@
 // kestrune_bench: generates the ledger and the client base of one size, starts the real server and
 // clients server on them and prints what a workstation sees: start, first grid, round trips, a
 // payment with its save, four workstations at once, and the server's peak memory. At S, the same
-// figures for the server built on the reference walker, side by side.
+// figures for the server built on the reference walker, side by side. Given a number of runs, each
+// figure is the median of that many runs, with its range.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -28,11 +30,28 @@ fs::path PrepareWorkDir(const TBenchData& Data) {
     return dir;
 }
 
-TFigures Run(const TBenchPrograms& Programs, const TBenchData& Data) {
-    const fs::path dir = PrepareWorkDir(Data);
-    TFigures figures = RunScenario(Programs, Data, dir.string(), std::cerr);
-    fs::remove_all(dir);
-    return figures;
+TFigures Run(const TBenchPrograms& Programs, const TBenchData& Data, int Runs) {
+    std::vector<TFigures> runs;
+    for (int i = 0; i < Runs; ++i) {
+        const fs::path dir = PrepareWorkDir(Data);
+        runs.push_back(RunScenario(Programs, Data, dir.string(), std::cerr));
+        fs::remove_all(dir);
+    }
+    return Runs == 1 ? runs.front() : MedianOfRuns(runs);
+}
+
+// The number of runs named on the command line: 1 when none is, 0 when it is not a number from 1 to
+// MaxRuns.
+int RunsArgument(int argc, char** argv) {
+    constexpr int MaxRuns = 50;
+    if (argc < 3) {
+        return 1;
+    }
+    const std::string text = argv[2];
+    const bool digits = !text.empty() && text.size() <= 2 &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int runs = digits ? std::stoi(text) : 0;
+    return runs <= MaxRuns ? runs : 0;
 }
 
 std::string Megabytes(size_t Bytes) {
@@ -42,11 +61,13 @@ std::string Megabytes(size_t Bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string sizeName = argc == 2 ? argv[1] : "";
+    const std::string sizeName = argc == 2 || argc == 3 ? argv[1] : "";
     const TBenchSize* size = FindBenchSize(sizeName);
-    if (size == nullptr) {
-        std::cerr << "usage: kestrune_bench S|M|L\n"
-                     "  S: 200 clients, 2 000 invoices; M: 2 000 and 20 000; L: 9 000 and 90 000\n";
+    const int runs = RunsArgument(argc, argv);
+    if (size == nullptr || runs == 0) {
+        std::cerr << "usage: kestrune_bench S|M|L [RUNS]\n"
+                     "  S: 200 clients, 2 000 invoices; M: 2 000 and 20 000; L: 9 000 and 90 000\n"
+                     "  RUNS (1 to 50, 1 by default): each figure is the median of that many runs\n";
         return 2;
     }
     try {
@@ -58,11 +79,11 @@ int main(int argc, char** argv) {
                   << "; seed " << BenchSeed << "; generated in "
                   << FormatNumber(Ms(TBenchClock::now() - started)) << " ms\n\n"
                   << std::flush;
-        const TFigures figures = Run({KESTRUNE_SERVER_PATH, KESTRUNE_CLIENTS_SERVER_PATH}, data);
+        const TFigures figures = Run({KESTRUNE_SERVER_PATH, KESTRUNE_CLIENTS_SERVER_PATH}, data, runs);
         // The plain walker would take hours on the larger ledgers; S shows the ratio.
         if (size->Name == "S") {
             const TFigures reference =
-                Run({KESTRUNE_REFERENCE_SERVER_PATH, KESTRUNE_CLIENTS_SERVER_PATH}, data);
+                Run({KESTRUNE_REFERENCE_SERVER_PATH, KESTRUNE_CLIENTS_SERVER_PATH}, data, runs);
             PrintFiguresSideBySide(std::cout, figures, reference, "indexed store", "reference walker");
         } else {
             PrintFigures(std::cout, figures);

@@ -69,3 +69,10 @@ bool TXMLDBManager::Save() {
     M.Error("TXMLDBManager.Save:", fDBFileName, "non enregistre :", cause);
     return false;
 }
+
+// The reference has no thread: its first save is made at once.
+void TXMLDBManager::SaveInBackground() {
+    Save();
+}
+
+void TXMLDBManager::WaitForBackgroundSave() {}

@@ -1,5 +1,6 @@
 #include "lxmldbmanager_unit.h"
 
+#include <chrono>
 #include <limits>
 
 #include "latomic_file.h"
@@ -34,6 +35,7 @@ TXMLDBManager::TXMLDBManager(const std::string& DBFileName, TOpenMode Mode)
 }
 
 TXMLDBManager::~TXMLDBManager() {
+    WaitForBackgroundSave();
     Save();
 }
 
@@ -41,21 +43,60 @@ bool TXMLDBManager::Save() {
     if (fMode == TOpenMode::ReadOnly) {
         return false;
     }
+    if (fBackgroundSave.valid()) {
+        if (fBackgroundSave.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            return true;
+        }
+        EndBackgroundSave();
+    }
     if (!fChanged) {
         return true;
     }
     std::string cause;
-    const auto write = [this](const TTextSink& Sink) { WriteXMLDocument(fMainDB, Sink); };
     // A tree as read from a file already in the store's layout (the case whenever the store wrote it)
     // would be written back byte for byte: comparing costs a large ledger's text but no disk write.
     const bool asRead = fChangeCount == 0 && !fSavedOnce;
     fSavedOnce = true;
-    if ((asRead && FileHolds(fDBFileName, write)) || WriteFileAtomically(fDBFileName, write, cause)) {
+    if (WriteTree(asRead, cause)) {
         fChanged = false;
         return true;
     }
     M.Error("TXMLDBManager.Save:", fDBFileName, "non enregistre :", cause);
     return false;
+}
+
+bool TXMLDBManager::WriteTree(bool AsRead, std::string& Cause) const {
+    const auto write = [this](const TTextSink& Sink) { WriteXMLDocument(fMainDB, Sink); };
+    return (AsRead && FileHolds(fDBFileName, write)) || WriteFileAtomically(fDBFileName, write, Cause);
+}
+
+void TXMLDBManager::SaveInBackground() {
+    if (fMode == TOpenMode::ReadOnly || !fChanged || fBackgroundSave.valid()) {
+        return;
+    }
+    const bool asRead = fChangeCount == 0 && !fSavedOnce;
+    fSavedOnce = true;
+    // Only reads the tree and the file: the tree stays unchanged until the save is taken in.
+    fBackgroundSave = std::async(std::launch::async, [this, asRead] {
+        TSaveOutcome outcome;
+        outcome.Saved = WriteTree(asRead, outcome.Cause);
+        return outcome;
+    });
+}
+
+void TXMLDBManager::WaitForBackgroundSave() {
+    if (fBackgroundSave.valid()) {
+        EndBackgroundSave();
+    }
+}
+
+void TXMLDBManager::EndBackgroundSave() {
+    const TSaveOutcome outcome = fBackgroundSave.get();
+    if (outcome.Saved) {
+        fChanged = false;
+    } else {
+        M.Error("TXMLDBManager.Save:", fDBFileName, "non enregistre :", outcome.Cause);
+    }
 }
 
 std::string TXMLDBManager::Get(const std::string& APath, int NbrePAttendu) const {
@@ -110,6 +151,7 @@ void TXMLDBManager::GetFrom(pugi::xml_node FromNode, const TSteps& Steps, size_t
 }
 
 std::string TXMLDBManager::Put(const std::string& APath) {
+    WaitForBackgroundSave();
     return CheckPutPath(APath) ? PutFrom(fMainDB.document_element(), ParsePath(APath), 0) : "";
 }
 
@@ -156,6 +198,7 @@ std::string TXMLDBManager::PutFrom(pugi::xml_node FromNode, const TSteps& Steps,
 }
 
 std::string TXMLDBManager::Delete(const std::string& APath) {
+    WaitForBackgroundSave();
     fRemoved = fMainDB.append_child(pugi::node_element);
     DeleteFrom(fMainDB.document_element(), ParsePath(APath), 0);
     fMainDB.remove_child(fRemoved);

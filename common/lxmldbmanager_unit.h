@@ -15,6 +15,7 @@
 // whose text is value) and "name-attr=value" (the children called name whose attribute attr is
 // value). An empty step climbs to the parent element. A '.', '-', '=' or '\' inside a name or a
 // value is written with a backslash before it. The first step names a child of the root element.
+#include <future>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
@@ -38,7 +39,7 @@ public:
     // Reads the whole file. A missing or malformed file raises EXMLDBReadError, and nothing is ever
     // written over it.
     explicit TXMLDBManager(const std::string& DBFileName, TOpenMode Mode = TOpenMode::ReadWrite);
-    // Saves, as Save does.
+    // Waits for a save running in the background, then saves, as Save does.
     ~TXMLDBManager();
     TXMLDBManager(const TXMLDBManager&) = delete;
     TXMLDBManager& operator=(const TXMLDBManager&) = delete;
@@ -56,8 +57,16 @@ public:
     // (a store fresh from its file counts as changed, so that its first save writes the file in the
     // store's own layout, unless the file already holds exactly that). A failure is reported as an error and
     // leaves the file as it was; the tree is kept and the next Save tries again. Opened ReadOnly, writes
-    // nothing and answers false.
+    // nothing and answers false. While a save started by SaveInBackground runs, the tree is as it
+    // writes it: Save leaves it to finish and answers true.
     bool Save();
+    // Saves as Save does, in a thread of its own, so that the first save of a large ledger (on a
+    // file already in the store's layout, only a comparison, but over the whole text) holds up no
+    // answer. The tree may be read meanwhile; Put and Delete wait for that save before they change
+    // it. Its failure is reported, and the save tried again, by the next Save.
+    void SaveInBackground();
+    // Waits for a save started by SaveInBackground, if any, and reports its failure.
+    void WaitForBackgroundSave();
     // How many times a Put or a Delete changed the tree since it was read: two readings around an
     // operation tell whether the operation changed anything, whatever was saved in between.
     unsigned long long ChangeCount() const { return fChangeCount; }
@@ -82,6 +91,10 @@ private:
     void ChangeText(pugi::xml_node Element, const std::string& Value);
     void Remove(pugi::xml_node Node);
     bool IsLive(pugi::xml_node Node) const;
+    // The file written from the tree, or left alone when it already holds exactly that text.
+    bool WriteTree(bool AsRead, std::string& Cause) const;
+    // Takes in a finished background save: the tree is then saved, or the failure is reported.
+    void EndBackgroundSave();
     void MarkChanged() {
         fChanged = true;
         ++fChangeCount;
@@ -98,4 +111,10 @@ private:
     // Whether Save has run once: the first one may find the file already as it would write it.
     bool fSavedOnce = false;
     unsigned long long fChangeCount = 0;
+    // A save running in a thread, with the cause of its failure; no other thread touches the store.
+    struct TSaveOutcome {
+        bool Saved = false;
+        std::string Cause;
+    };
+    std::future<TSaveOutcome> fBackgroundSave;
 };

@@ -40,10 +40,9 @@ void TKestrune_Form::FormCreate() {
     } catch (const EXMLDBReadError& error) {
         throw EStartupError(error.what());
     }
-    // The first save puts the file in the store's layout (on a large ledger it takes a moment, even
-    // when it only finds the file already so): done before anything is answered or asked for, it
-    // keeps neither the first answers nor the client grid waiting.
-    fParts->PaiementsXMLDBMgr.Save();
+    // The first save puts the file in the store's layout. On a large ledger it takes a moment, even
+    // when it only finds the file already so: it runs beside the first answers and the client grid.
+    fParts->PaiementsXMLDBMgr.SaveInBackground();
     Console.Label1 = {"Base Clients non chargée", clRed};
     Console.Label2 = {"Date du lancement : " + DateTimeToStr(Now()), clDefault};
     Console.Changed();
@@ -82,12 +81,14 @@ void TKestrune_Form::FormCreate() {
 void TKestrune_Form::FormClose() {
     Timer1.stop();
     if (fParts) {
+        fParts->PaiementsXMLDBMgr.WaitForBackgroundSave();
         fParts->PaiementsXMLDBMgr.Save();
     }
     Console.DeferLogSaves(false);
 }
 
 void TKestrune_Form::Timer1Timer() {
+    fParts->PaiementsXMLDBMgr.WaitForBackgroundSave();
     fParts->PaiementsXMLDBMgr.Save();
 }
 

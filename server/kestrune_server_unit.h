@@ -57,6 +57,7 @@ public:
     void FormCreate();
     // The last save of the ledger, and of the request log, before the program ends.
     void FormClose();
+    // The minute's save, once the first save, which runs beside the first answers, is over.
     void Timer1Timer();
     // The operator tools: the purge of records without code, the debts by age, the consistency
     // check, the situation history. The check and the purge write to the request log, the other

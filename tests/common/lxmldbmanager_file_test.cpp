@@ -197,6 +197,36 @@ TEST_F(LedgerSave, ASaveWritesTheFileOnlyWhenTheTreeChangedSinceTheLastOne) {
     EXPECT_EQ(writes.Take(), 0);
 }
 
+TEST_F(LedgerSave, ASaveInTheBackgroundLetsTheTreeBeReadAndIsTakenInBeforeAnyChange) {
+    TCountedWrites writes;
+    std::string oneLine = FixtureLedger;
+    std::erase(oneLine, '\n');
+    TXMLDBManager& db = Open(oneLine);
+    db.SaveInBackground();
+    EXPECT_EQ(db.Get("clients.client-code=0456.code"), "0456");
+    // Running or done, it covers the tree as it stands: nothing more to write.
+    EXPECT_TRUE(db.Save());
+    db.Put("clients.client-code=0123.notes_publiques=mai");
+    EXPECT_EQ(writes.Take(), 1);
+    EXPECT_EQ(TXMLDBManager(LedgerFile).Get("clients.client-code=0123.notes_publiques"), "relancer en mai");
+    EXPECT_TRUE(db.Save());
+    EXPECT_EQ(writes.Take(), 1);
+    EXPECT_EQ(TXMLDBManager(LedgerFile).Get("clients.client-code=0123.notes_publiques"), "mai");
+
+    // A failed one is reported once it is over, and the next save writes.
+    TXMLDBManager& reread = Open(oneLine);
+    fMessages.Clear();
+    writes.InterruptNext();
+    reread.SaveInBackground();
+    reread.WaitForBackgroundSave();
+    ASSERT_EQ(fMessages.Shown().size(), 1u);
+    EXPECT_TRUE(
+        fMessages.Shown()[0].starts_with("Error:TXMLDBManager.Save: " + LedgerFile + " non enregistre"));
+    EXPECT_TRUE(reread.Save());
+    EXPECT_EQ(writes.Take(), 2);
+    EXPECT_EQ(ReadWholeFile(LedgerFile), FixtureLedger);
+}
+
 TEST_F(LedgerSave, TheStoreSavesWhenItEnds) {
     Open().Put("clients.client-code=0123.notes_publiques=fin");
     fDB.reset();

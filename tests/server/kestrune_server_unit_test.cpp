@@ -82,7 +82,9 @@ TEST_F(ServerFormTest, TheTimerAndTheCloseSaveTheLedgerOnlyWhenItChanged) {
     WriteData("<ledger></ledger>");
     TKestrune_Form form(Sockets());
     form.FormCreate();
-    // Read in another layout, the ledger is written in the store's own before anything is answered.
+    // Read in another layout, the ledger is written in the store's own as the server starts, beside
+    // the first answers; the minute's save waits for that first one.
+    form.Timer1Timer();
     EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), EmptyLedger);
     // Nothing changed since: neither the timer nor the close writes.
     WriteWholeFile("Data/Paiements.xml", "changed behind the server's back");
@@ -104,6 +106,7 @@ TEST_F(ServerFormTest, ASecondServerOnTheSameFolderIsRefusedUntilTheFirstEnds) {
     std::optional<TKestrune_Form> first;
     first.emplace(Sockets());
     first->FormCreate();
+    first->Timer1Timer();
     WriteWholeFile("Data/Paiements.xml", "kept as it is");
 
     TKestrune_Form second(Sockets());

@@ -1,0 +1,18 @@
+#include "bench_figures.h"
+
+#include <gtest/gtest.h>
+
+TEST(BenchFigures, EachFigureOfSeveralRunsIsTheMedianOfTheRunsThatMeasuredIt) {
+    const auto run = [](std::optional<double> Start, std::optional<double> Grid) {
+        return TFigures{{"start", Start, "ms", "", false}, {"grid", Grid, "ms", "200 requests", false}};
+    };
+    const TFigures medians =
+        MedianOfRuns({run(500, 40), run(300, std::nullopt), run(400, 20), run(450, std::nullopt)});
+    EXPECT_EQ(medians[0].Value, 400);
+    EXPECT_EQ(medians[0].Note, "median of 4 runs, 300 to 500");
+    EXPECT_EQ(medians[1].Value, 20);
+    EXPECT_EQ(medians[1].Note, "median of 2 runs, 20 to 40; 200 requests");
+
+    const TFigures unmeasured = MedianOfRuns({run(std::nullopt, 1), run(std::nullopt, 2)});
+    EXPECT_FALSE(unmeasured[0].Value);
+}
