@@ -41,6 +41,9 @@ public:
         std::optional<TDateTime> OldestOpenDate; // of the invoices not marked "paye" whose date reads
         bool HasFactures = false;
     };
+    // Keyed by the keys' texts in the tree, which stay in place while the tree is unchanged: the maps
+    // are read only then.
+    using TClients = std::unordered_map<std::string_view, TClientDebt>;
 
 private:
     // The client's walked debt, or none when TDebts must answer.
@@ -49,9 +52,7 @@ private:
     const TXMLDBManager& fStore;
     const TDebts& fDebts;
     unsigned long long fChangeCount;
-    // Keyed by the keys' texts in the tree, which stay in place while the tree is unchanged: the maps
-    // are read only then.
-    std::unordered_map<std::string_view, TClientDebt> fClients;
+    TClients fClients;
     TRestes fWalkedRestes;
     // The same, searchable: made at the first search.
     mutable std::unordered_map<std::string_view, double> fRestes;
