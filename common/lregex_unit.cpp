@@ -13,7 +13,6 @@ constexpr size_t RegExpCount = static_cast<size_t>(TRegExp::IdCee) + 1;
 // inside a class as well, which RE2 accepts as written.
 constexpr std::array<const char*, RegExpCount> Expressions = {
     R"(^[0-3][0-9]/[0-1][0-9]/[1-2][0-9]{3}$)",
-    R"(^-?0[\.\,][0-9]+$|^0$|^-?[1-9][0-9]*([\.\,][0-9]+)?$)",
     R"(^0$|^-?[1-9][0-9]*$)",
     R"(^[0-9]+$)",
     R"(^[a-z0-9._-]+@[a-z0-9._-]{2,}\.[a-z]{2,4}$)",

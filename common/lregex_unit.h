@@ -10,7 +10,6 @@
 
 enum class TRegExp {
     Date,
-    Real,
     Integer,
     IntegerSerie,
     EmailAddress,

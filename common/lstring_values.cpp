@@ -7,12 +7,38 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "lregex_unit.h"
 #include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
 
 namespace {
+
+bool IsDigit(char C) {
+    return C >= '0' && C <= '9';
+}
+
+// After the whole part: a decimal mark, either one, and at least one digit to the end.
+bool IsDecimalPart(std::string_view Text) {
+    return Text.size() > 1 && (Text[0] == '.' || Text[0] == ',') &&
+           std::all_of(Text.begin() + 1, Text.end(), IsDigit);
+}
+
+// "0"; or an optional minus, a whole part without a leading zero unless it is the zero alone, and an
+// optional decimal part, which the zero alone must have once it carries the minus. Read by hand: every
+// amount of the ledger passes here whenever a debt is computed.
+bool IsRealText(std::string_view Text) {
+    const std::string_view number = Text.substr(!Text.empty() && Text[0] == '-' ? 1 : 0);
+    if (number.empty() || !IsDigit(number[0])) {
+        return false;
+    }
+    if (number[0] == '0') {
+        return (number.size() == 1 && number.size() == Text.size()) || IsDecimalPart(number.substr(1));
+    }
+    const size_t whole = std::find_if_not(number.begin(), number.end(), IsDigit) - number.begin();
+    return whole == number.size() || IsDecimalPart(number.substr(whole));
+}
 
 // The CIP key: digit k (1-based) weighs k + 1; ((sum mod 11) mod 10) is the last digit.
 bool CipKeyIsValid(const std::string& ST, size_t Length) {
@@ -81,7 +107,7 @@ bool TStringManager::IsADate(const std::string& ST) const {
     return MatchesRegExp(TRegExp::Date, ST);
 }
 bool TStringManager::IsAReal(const std::string& ST) const {
-    return MatchesRegExp(TRegExp::Real, ST);
+    return IsRealText(ST);
 }
 bool TStringManager::IsAInteger(const std::string& ST) const {
     return ST.size() <= 18 && MatchesRegExp(TRegExp::Integer, ST);
@@ -156,11 +182,18 @@ double TStringManager::MyStrToFloat(const std::string& TheStr) const {
 }
 
 std::optional<double> TStringManager::TryMyStrToFloat(const std::string& TheStr) const {
-    const std::string text = WithProcessDecimalMark(TheStr);
-    if (!IsAReal(text)) {
+    if (!IsRealText(TheStr)) {
         return std::nullopt;
     }
-    return TryStrToFloat(text).value_or(0);
+    // A recognised real is a plain decimal, which from_chars reads to the same nearest double as the
+    // C library; a value beyond the range of a double is left to the C library's own answer.
+    std::string text = TheStr;
+    std::replace(text.begin(), text.end(), ',', '.');
+    double value = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc()) {
+        return value;
+    }
+    return TryStrToFloat(WithProcessDecimalMark(TheStr)).value_or(0);
 }
 
 std::optional<int64_t> WholeNumber(const std::string& Text) {

@@ -1,6 +1,10 @@
 #include "lstring_manager_unit.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 
 #include "lregex_unit.h"
 #include "support/captured_messages.h"
@@ -107,6 +111,56 @@ TEST(Recognisers, EachExpressionIsCompiledOnceAndKept) {
         const re2::RE2& first = GetRegExp(static_cast<TRegExp>(kind));
         EXPECT_TRUE(first.ok());
         EXPECT_EQ(&first, &GetRegExp(static_cast<TRegExp>(kind)));
+    }
+}
+
+// The recogniser of reals is read by hand from this expression: every text of up to six characters
+// drawn from the characters the expression cares about gets the expression's answer.
+TEST(Recognisers, RealAnswersAsItsExpression) {
+    const RE2 expression(R"(^-?0[\.\,][0-9]+$|^0$|^-?[1-9][0-9]*([\.\,][0-9]+)?$)");
+    const std::string alphabet = "-019.,a\n";
+    std::vector<std::string> texts = {""};
+    for (size_t from = 0, length = 0; length < 6; ++length) {
+        const size_t to = texts.size();
+        for (size_t i = from; i < to; ++i) {
+            for (char c : alphabet) {
+                texts.push_back(texts[i] + c);
+            }
+        }
+        from = to;
+    }
+    for (const std::string& text : texts) {
+        ASSERT_EQ(SM.IsAReal(text), RE2::PartialMatch(text, expression)) << "'" << text << "'";
+    }
+}
+
+// Every bit of the C library's reading of the same decimal, out of the range of a double included.
+TEST(MyStrToFloat, ReadsTheNearestDoubleAsTheCLibraryDoes) {
+    std::vector<std::string> texts = {"0,1",
+                                      "2,675",
+                                      "-0,0",
+                                      "0.125",
+                                      "123456789012345678901234567890",
+                                      "1" + std::string(400, '0'),
+                                      "-1" + std::string(400, '0'),
+                                      "0," + std::string(400, '0') + "1",
+                                      "0," + std::string(310, '0') + "49"};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 2000; ++i) {
+        // Short amounts, and fractions long enough to fall between two doubles.
+        const std::string fraction = i % 4 < 2 ? std::to_string(random() % 1000000)
+                                               : std::to_string(random()) + std::to_string(random());
+        std::string text = std::to_string(1 + random() % 999999999) + "," + fraction;
+        texts.push_back(i % 2 ? "-" + text : text);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::string c_text = text;
+        std::replace(c_text.begin(), c_text.end(), ',', '.');
+        const double expected = std::strtod(c_text.c_str(), nullptr);
+        const std::optional<double> value = SM.TryMyStrToFloat(text);
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(std::memcmp(&*value, &expected, sizeof expected), 0) << *value << " " << expected;
     }
 }
 
