@@ -175,17 +175,23 @@ std::string TStringManager::ReducePharmacyName(const std::string& TheName) const
     static const std::array<const char*, 3> removed = {"NOUVELLE PHARMACIE", "PHARMACIE", "OFFICINE"};
     static const std::array<const char*, 8> blanked = {" DE ",  " LA ",  " D'", " DU ",
                                                        " DES ", " LES ", " L'", "PHARMACY"};
+    // Most names hold few of the words: the text is rebuilt only for a word it holds.
+    const auto replace = [this](std::string& Name, const char* Word, const char* With) {
+        if (Name.find(Word) != std::string::npos) {
+            Name = MyReplace(Name, Word, With);
+        }
+    };
     std::string name = TheName;
     std::string before;
     do {
         before = name;
         for (const char* word : removed) {
-            name = MyReplace(name, word, "");
+            replace(name, word, "");
         }
         for (const char* word : blanked) {
-            name = MyReplace(name, word, " ");
+            replace(name, word, " ");
         }
-        name = MyReplace(name, "  ", " ");
+        replace(name, "  ", " ");
     } while (name != before);
     name = MonTrim(name, ' ');
     return IsACorrectSocieteName(name) ? name : TheName;

@@ -25,6 +25,18 @@ bool RowLess(const std::string& A, const std::string& B) {
     return strcasecmp(A.c_str(), B.c_str()) < 0;
 }
 
+bool RowsEqual(const std::string& A, const std::string& B) {
+    return strcasecmp(A.c_str(), B.c_str()) == 0;
+}
+
+// The rows in grid order, of rows equal but for case the first only, as adding them one by one
+// would leave them: sorted once, where putting each row in its place would move half the grid.
+std::vector<std::string> InGridOrder(std::vector<std::string> Rows) {
+    std::stable_sort(Rows.begin(), Rows.end(), RowLess);
+    Rows.erase(std::unique(Rows.begin(), Rows.end(), RowsEqual), Rows.end());
+    return Rows;
+}
+
 } // namespace
 
 TClientBase::TClientBase(TXMLDBManager& Store, TDebts& Debts, TKestruneConsole& Console,
@@ -75,7 +87,7 @@ std::string TClientBase::GridRow(const std::string& Code, const std::string& Dat
 
 void TClientBase::AddGridRow(const std::string& Row) {
     const auto place = std::lower_bound(fGrilleClients.begin(), fGrilleClients.end(), Row, RowLess);
-    if (place == fGrilleClients.end() || strcasecmp(place->c_str(), Row.c_str()) != 0) {
+    if (place == fGrilleClients.end() || !RowsEqual(*place, Row)) {
         fGrilleClients.insert(place, Row);
     }
 }
@@ -86,13 +98,15 @@ void TClientBase::FirstBuildGrilleClients() {
     fConsole.SetProgressMax(static_cast<int>(codes.size()));
     fConsole.AddLogLine("Construction premiere grille clients");
     const TDebtSnapshot debts(fStore, fDebts);
+    std::vector<std::string> rows;
     for (size_t i = 0; i < codes.size(); ++i) {
         fConsole.SetProgress(static_cast<int>(i + 1));
         const std::string& code = codes[i];
         if (debts.HasFactures(code) && fClientsData->KeyExist(code)) {
-            AddGridRow(GridRow(code, fClientsData->GetValue(code), debts.DetteClient(code)));
+            rows.push_back(GridRow(code, fClientsData->GetValue(code), debts.DetteClient(code)));
         }
     }
+    fGrilleClients = InGridOrder(std::move(rows));
     BuildScoresClients(debts);
 }
 
