@@ -1,10 +1,11 @@
 #include "latomic_file.h"
 
+#include "lfile_output.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -47,11 +48,12 @@ private:
 // Below this size a replaced file costs less to free than a thread to start.
 constexpr off_t LargeFile = 1 << 20;
 
-// The file about to be replaced, held open from before the write until after the rename.
+// The file about to be replaced, held open from before the write until after the rename: the write
+// may copy from it, and the rename does not free it.
 class TReplacedFile {
 public:
     explicit TReplacedFile(const std::string& FileName)
-        : fFd(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC)) {}
+        : fFd(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC)), fIdentity(IdentityOf(fFd)) {}
     TReplacedFile(const TReplacedFile&) = delete;
     TReplacedFile& operator=(const TReplacedFile&) = delete;
     // Closed at once: the file was not replaced, or is small.
@@ -63,31 +65,29 @@ public:
 
     // Once the rename is done.
     void Release() {
-        struct stat status {};
-        if (fFd >= 0 && ::fstat(fFd, &status) == 0 && status.st_size >= LargeFile) {
+        if (fIdentity && fIdentity->Size >= LargeFile) {
             static TBackgroundCloser closer;
             closer.Close(std::exchange(fFd, -1));
         }
     }
 
+    int Fd() const { return fFd; }
+    const std::optional<TFileIdentity>& Identity() const { return fIdentity; }
+
 private:
     int fFd;
+    std::optional<TFileIdentity> fIdentity;
 };
 
-// Records the failed step with the system's reason, for the caller's message.
-bool Fail(std::string& Cause, const std::string& Step, const std::string& FileName, int Error) {
-    Cause = Step + " " + FileName + " : " + std::strerror(Error);
-    return false;
-}
-
-bool WriteAll(int Fd, std::string_view Text) {
+// Fills Buffer from Fd; false when the file ends first or on an error.
+bool ReadAll(int Fd, std::string& Buffer) {
     size_t done = 0;
-    while (done < Text.size()) {
-        const ssize_t n = ::write(Fd, Text.data() + done, Text.size() - done);
+    while (done < Buffer.size()) {
+        const ssize_t n = ::read(Fd, Buffer.data() + done, Buffer.size() - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n < 0) {
+        if (n <= 0) {
             return false;
         }
         done += static_cast<size_t>(n);
@@ -95,59 +95,15 @@ bool WriteAll(int Fd, std::string_view Text) {
     return true;
 }
 
-// Gathers the pieces into blocks of a size the disk takes well; after a failed write it drops the rest
-// and keeps the system's reason. What is written is handed to the disk as it goes, so that the flush
-// at the end waits only for the last of a large file instead of all of it.
-class TBufferedOutput {
-public:
-    explicit TBufferedOutput(int Fd) : fFd(Fd) { fBuffer.reserve(BlockSize); }
-
-    void Write(std::string_view Piece) {
-        if (fError != 0) {
-            return;
-        }
-        if (fBuffer.size() + Piece.size() > BlockSize) {
-            Flush();
-        }
-        if (Piece.size() >= BlockSize) {
-            Send(Piece);
-        } else {
-            fBuffer.append(Piece);
-        }
-    }
-    // The system's reason of the first failure, 0 when every piece was written.
-    int Flush() {
-        Send(fBuffer);
-        fBuffer.clear();
-        return fError;
-    }
-
-private:
-    static constexpr size_t BlockSize = 1 << 16;
-    static constexpr off_t WritebackStep = 1 << 20;
-
-    void Send(std::string_view Text) {
-        if (fError == 0 && !WriteAll(fFd, Text)) {
-            fError = errno;
-        }
-        fWritten += static_cast<off_t>(Text.size());
-        if (fError == 0 && fWritten - fHandedToDisk >= WritebackStep) {
-            // Only a start: the flush at the end is what makes the file durable and reports a failure.
-            ::sync_file_range(fFd, fHandedToDisk, fWritten - fHandedToDisk, SYNC_FILE_RANGE_WRITE);
-            fHandedToDisk = fWritten;
-        }
-    }
-
-    int fFd;
-    int fError = 0;
-    off_t fWritten = 0;
-    off_t fHandedToDisk = 0;
-    std::string fBuffer;
-};
+// Records the failed step with the system's reason, for the caller's message.
+bool Fail(std::string& Cause, const std::string& Step, const std::string& FileName, int Error) {
+    Cause = Step + " " + FileName + " : " + std::strerror(Error);
+    return false;
+}
 
 // Writes and flushes the temporary file, with the permissions of the file it will replace.
-bool WriteTempFile(const std::string& TempName, const std::string& FileName,
-                   const std::function<void(const TTextSink&)>& Produce, std::string& Cause) {
+bool WriteTempFile(const std::string& TempName, const std::string& FileName, const TReplacedFile& Replaced,
+                   const TProduceOutput& Produce, std::string& Cause, std::optional<TFileIdentity>* Written) {
     const int fd = ::open(TempName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         return Fail(Cause, "creation de", TempName, errno);
@@ -156,11 +112,15 @@ bool WriteTempFile(const std::string& TempName, const std::string& FileName,
     if (::stat(FileName.c_str(), &target) == 0) {
         ::fchmod(fd, target.st_mode & 07777);
     }
-    TBufferedOutput output(fd);
-    Produce([&output](std::string_view Piece) { output.Write(Piece); });
+    TFileOutput output(fd, Replaced.Fd());
+    Produce(output, Replaced.Identity());
     int writeError = output.Flush();
     if (writeError == 0 && ::fsync(fd) != 0) {
         writeError = errno;
+    }
+    if (writeError == 0 && Written) {
+        // Once flushed: the rename changes neither the file's size nor its modification time.
+        *Written = IdentityOf(fd);
     }
     const bool closed = ::close(fd) == 0;
     if (writeError != 0 || !closed) {
@@ -199,9 +159,19 @@ bool WriteFileAtomically(const std::string& FileName, const std::string& Text, s
 
 bool WriteFileAtomically(const std::string& FileName, const std::function<void(const TTextSink&)>& Produce,
                          std::string& Cause) {
+    return WriteFileAtomically(
+        FileName,
+        [&Produce](TFileOutput& Output, const std::optional<TFileIdentity>&) {
+            Produce([&Output](std::string_view Piece) { Output.Write(Piece); });
+        },
+        Cause);
+}
+
+bool WriteFileAtomically(const std::string& FileName, const TProduceOutput& Produce, std::string& Cause,
+                         std::optional<TFileIdentity>* Written) {
     const std::string tempName = FileName + ".tmp";
     TReplacedFile replaced(FileName);
-    if (!WriteTempFile(tempName, FileName, Produce, Cause)) {
+    if (!WriteTempFile(tempName, FileName, replaced, Produce, Cause, Written)) {
         return false;
     }
     if (BeforeReplace && !BeforeReplace(tempName)) {
@@ -217,18 +187,26 @@ bool WriteFileAtomically(const std::string& FileName, const std::function<void(c
     return SyncFolderOf(FileName, Cause);
 }
 
-bool FileHolds(const std::string& FileName, const std::function<void(const TTextSink&)>& Produce) {
-    std::ifstream file(FileName, std::ios::binary);
-    bool same = file.is_open();
+bool FileHolds(const std::string& FileName, const std::function<void(const TTextSink&)>& Produce,
+               TFileIdentity* Identity) {
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::optional<TFileIdentity> identity = IdentityOf(fd);
+    bool same = identity.has_value();
     std::string read;
     Produce([&](std::string_view Piece) {
-        if (!same) {
-            return;
+        if (same) {
+            read.resize(Piece.size());
+            same = ReadAll(fd, read) && read == Piece;
         }
-        read.resize(Piece.size());
-        file.read(read.data(), static_cast<std::streamsize>(Piece.size()));
-        same = file.gcount() == static_cast<std::streamsize>(Piece.size()) && read == Piece;
     });
     // Nothing may follow the text.
-    return same && file.peek() == std::ifstream::traits_type::eof();
+    char more = 0;
+    same = same && ::read(fd, &more, 1) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (same && Identity) {
+        *Identity = *identity;
+    }
+    return same;
 }

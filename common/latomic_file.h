@@ -3,8 +3,13 @@
 // one, never a mix: the text goes to a temporary file beside the target, is flushed to the disk, then
 // renamed over the target, and the folder is flushed so that the rename itself survives a crash.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "lfile_identity.h"
+
+class TFileOutput;
 
 // Receives a text piece by piece, in order.
 using TTextSink = std::function<void(std::string_view Piece)>;
@@ -18,9 +23,18 @@ bool WriteFileAtomically(const std::string& FileName, const std::function<void(c
 // The same for a text already at hand.
 bool WriteFileAtomically(const std::string& FileName, const std::string& Text, std::string& Cause);
 
+// The same for a text that may take parts of the file it replaces: Produce writes to the output,
+// knowing the identity of the file being replaced (none when there is none), which is what the
+// output's copies come from. On success Written, when given, is the identity of the new file.
+using TProduceOutput = std::function<void(TFileOutput& Output, const std::optional<TFileIdentity>& Replaced)>;
+bool WriteFileAtomically(const std::string& FileName, const TProduceOutput& Produce, std::string& Cause,
+                         std::optional<TFileIdentity>* Written = nullptr);
+
 // Whether FileName holds exactly the text Produce hands to its sink: it can then be left as it is.
-// The text is compared piece by piece with the file as it is read, never held whole.
-bool FileHolds(const std::string& FileName, const std::function<void(const TTextSink&)>& Produce);
+// The text is compared piece by piece with the file as it is read, never held whole. When it holds
+// it, Identity, when given, is the identity of the file compared.
+bool FileHolds(const std::string& FileName, const std::function<void(const TTextSink&)>& Produce,
+               TFileIdentity* Identity = nullptr);
 
 // Test seam: called once the temporary file is complete and flushed, just before it replaces the
 // target. Returning false stops the write there, as a crash at that moment would: the temporary file

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "lfile_lines.h"
 #include "lxml_tree_walk.h"
@@ -148,9 +149,14 @@ public:
     void Flush() {
         if (!fOut.empty()) {
             fSink(fOut);
+            fHanded += fOut.size();
             fOut.clear();
         }
     }
+    // How much was written so far, Skipped included.
+    uint64_t Position() const { return fHanded + fOut.size(); }
+    // Text put in the output by other means, once everything before it was flushed.
+    void Skipped(uint64_t Length) { fHanded += Length; }
 
     void WriteEscaped(const char* Text, const TEscapes& Escapes) {
         const char* p = Text;
@@ -264,6 +270,7 @@ private:
 
     const TTextSink& fSink;
     std::string fOut;
+    uint64_t fHanded = 0;
 };
 
 } // namespace
@@ -292,17 +299,35 @@ bool ReadXMLFile(const std::string& FileName, pugi::xml_document& Doc, std::stri
     return true;
 }
 
-void WriteXMLDocument(const pugi::xml_document& Doc, const TTextSink& Sink) {
+void WriteXMLDocument(const pugi::xml_document& Doc, const TTextSink& Sink, TXMLTextUnits* Units) {
     TXMLWriter writer(Sink);
     writer.Write(Declaration);
     size_t depth = 0;
+    const size_t unitDepth = Units ? Units->Depth() : std::numeric_limits<size_t>::max();
+    uint64_t unitStart = 0;
+    const auto placed = [&](const pugi::xml_node& Node) {
+        Units->Placed(Node, {unitStart, writer.Position() - unitStart});
+    };
     WalkSubtree(
         Doc.document_element(),
         [&](const pugi::xml_node& Node) {
             FetchAhead(Node);
+            if (depth == unitDepth) {
+                unitStart = writer.Position();
+                if (const TTextRange* recorded = Units->Recorded(Node)) {
+                    writer.Flush();
+                    Units->Copy(*recorded);
+                    writer.Skipped(recorded->Length);
+                    placed(Node);
+                    return false;
+                }
+            }
             writer.Indent(depth);
             if (writer.WriteOneLineElement(Node)) {
                 writer.EndLine();
+                if (depth == unitDepth) {
+                    placed(Node);
+                }
                 return false;
             }
             writer.WriteStartTag(Node.name(), Node);
@@ -316,6 +341,9 @@ void WriteXMLDocument(const pugi::xml_document& Doc, const TTextSink& Sink) {
             writer.Indent(depth);
             writer.WriteEndTag(Node.name());
             writer.EndLine();
+            if (depth == unitDepth) {
+                placed(Node);
+            }
         });
     writer.Flush();
 }

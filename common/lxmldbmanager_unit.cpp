@@ -3,7 +3,6 @@
 #include <chrono>
 #include <limits>
 
-#include "latomic_file.h"
 #include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
 #include "lxml_text.h"
@@ -65,9 +64,9 @@ bool TXMLDBManager::Save() {
     return false;
 }
 
-bool TXMLDBManager::WriteTree(bool AsRead, std::string& Cause) const {
-    const auto write = [this](const TTextSink& Sink) { WriteXMLDocument(fMainDB, Sink); };
-    return (AsRead && FileHolds(fDBFileName, write)) || WriteFileAtomically(fDBFileName, write, Cause);
+bool TXMLDBManager::WriteTree(bool AsRead, std::string& Cause) {
+    return (AsRead && fSavedText.FileHolds(fMainDB, fDBFileName)) ||
+           fSavedText.Write(fMainDB, fDBFileName, Cause);
 }
 
 void TXMLDBManager::SaveInBackground() {
@@ -353,6 +352,9 @@ pugi::xml_node TXMLDBManager::Create(pugi::xml_node Parent, const TPathStep& Ste
     }
     fIndex.Added(created);
     fIndex.ChildrenChanged(Parent);
+    // The new element rather than its parent: that covers the parent's unit, and the new element's
+    // own when it is one, in case its memory held a removed element's entry.
+    fSavedText.Changed(created);
     MarkChanged();
     return created;
 }
@@ -362,6 +364,7 @@ void TXMLDBManager::ChangeText(pugi::xml_node Element, const std::string& Value)
     const bool changed = SetText(Element, Value);
     fIndex.ChildrenChanged(Element);
     if (changed) {
+        fSavedText.Changed(Element);
         MarkChanged();
     }
 }
@@ -378,6 +381,7 @@ void TXMLDBManager::Remove(pugi::xml_node Node) {
     const pugi::xml_node parent = Node.parent();
     fIndex.ChildrenChanging(parent);
     fIndex.Removing(Node);
+    fSavedText.Removing(Node);
     fRemoved.append_move(Node);
     fIndex.ChildrenChanged(parent);
     MarkChanged();

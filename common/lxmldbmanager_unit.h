@@ -23,6 +23,7 @@
 
 #include "lxml_node_index.h"
 #include "lxml_path.h"
+#include "lxml_saved_text.h"
 
 // The file could not be read into a tree; the text names the file and the reader's cause.
 class EXMLDBReadError : public std::runtime_error {
@@ -91,8 +92,9 @@ private:
     void ChangeText(pugi::xml_node Element, const std::string& Value);
     void Remove(pugi::xml_node Node);
     bool IsLive(pugi::xml_node Node) const;
-    // The file written from the tree, or left alone when it already holds exactly that text.
-    bool WriteTree(bool AsRead, std::string& Cause) const;
+    // The file written from the tree (what did not change copied from the last one written), or left
+    // alone when it already holds exactly that text.
+    bool WriteTree(bool AsRead, std::string& Cause);
     // Takes in a finished background save: the tree is then saved, or the failure is reported.
     void EndBackgroundSave();
     void MarkChanged() {
@@ -105,6 +107,8 @@ private:
     TOpenMode fMode;
     // Kept right through every change; a text index is built on a lookup, hence mutable.
     mutable TXMLNodeIndex fIndex;
+    // Told of every change too, so that a save copies what did not change from the last file written.
+    TXMLSavedText fSavedText;
     // During a Delete: where removed elements wait until the walk is over (see Remove).
     pugi::xml_node fRemoved;
     bool fChanged = true;

@@ -1,7 +1,10 @@
 // The indexed store against the plain walker it must behave as: random ledgers, random paths of the
-// whole language and random sequences of Get, Put and Delete; every result, every message and the
-// saved file must be the same. A failing case names its seed; KESTRUNE_STORE_DIFF_SEED=<seed> and
-// KESTRUNE_STORE_DIFF_CASES=1 replay it alone, a larger KESTRUNE_STORE_DIFF_CASES runs longer.
+// whole language and random sequences of Get, Put and Delete with saves among them; every result,
+// every message and the saved file must be the same. The store's saves copy what did not change from
+// the file before, so each saved file must also be the whole text of the store's own tree, including
+// after the file was changed behind the store's back. A failing case names its seed;
+// KESTRUNE_STORE_DIFF_SEED=<seed> and KESTRUNE_STORE_DIFF_CASES=1 replay it alone, a larger
+// KESTRUNE_STORE_DIFF_CASES runs longer.
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -205,8 +208,15 @@ std::string FilterOnText(const std::string& PutPath) {
     return path;
 }
 
+// Rewrites the file in place one byte longer, every range in it moved: what a copy from it would get wrong.
+void ChangeBehindTheStore(const std::string& FileName) {
+    WriteWholeFile(FileName, " " + ReadWholeFile(FileName));
+}
+
+const std::string ChangedBehind = "changed behind";
+
 struct TOperation {
-    char Kind; // 'G', 'P', 'D', or 'S' for a save
+    char Kind; // 'G', 'P', 'D', or 'S' for a save (its path may be ChangedBehind)
     std::string Path;
     int Expected = -1;
 };
@@ -239,7 +249,7 @@ TOutcome RunAll(TSide& Side, const std::vector<TOperation>& Ops, TCapturedMessag
             answer = Side.Delete(op.Path);
             break;
         default:
-            answer = Saved();
+            answer = Saved(op);
         }
         for (const std::string& line : Messages.Lines()) {
             answer += "\n" + line;
@@ -277,25 +287,33 @@ TEST_F(StoreDifferential, AnswersAndSavesAsThePlainWalker) {
                     ops.push_back({'G', FilterOnText(ops.back().Path)});
                     reads.push_back(ops.back());
                 }
-            } else if (kind < 95) {
+            } else if (kind < 85) {
                 ops.push_back({'D', random.Path(shape.document_element(), false, 30)});
                 if (random.Chance(50) && !reads.empty()) {
                     ops.push_back(reads[random.Below(reads.size())]); // what it removed must be gone
                 }
             } else {
-                ops.push_back({'S', ""});
+                ops.push_back({'S', random.Chance(20) ? ChangedBehind : ""});
             }
         }
         ops.push_back({'S', ""});
 
         TXMLDBManager& store = Open(ledger);
-        const TOutcome indexed = RunAll(store, ops, fMessages, [&] {
+        std::optional<unsigned long long> savedAt;
+        const TOutcome indexed = RunAll(store, ops, fMessages, [&](const TOperation& Op) {
+            // Only when the store has something to write: else the file rightly stays as changed.
+            if (Op.Path == ChangedBehind && savedAt != store.ChangeCount()) {
+                ChangeBehindTheStore(LedgerFile);
+            }
             store.Save();
-            return ReadWholeFile(LedgerFile);
+            savedAt = store.ChangeCount();
+            const std::string file = ReadWholeFile(LedgerFile);
+            return file == TreeText() ? file : "not the text of the store's tree:\n" + file;
         });
         WriteWholeFile(LedgerFile, ledger);
         TReferencePathWalker walker(LedgerFile);
-        const TOutcome plain = RunAll(walker, ops, fMessages, [&] { return walker.Text(); });
+        const TOutcome plain =
+            RunAll(walker, ops, fMessages, [&](const TOperation&) { return walker.Text(); });
 
         for (size_t i = 0; i < ops.size(); ++i) {
             if (indexed.Answers[i] != plain.Answers[i]) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "lxml_text.h"
 #include "lxmldbmanager_unit.h"
 #include "support/captured_messages.h"
 
@@ -93,6 +94,12 @@ protected:
     std::string SavedText() {
         fDB->Save();
         return ReadWholeFile(LedgerFile);
+    }
+    // The whole text of the store's tree as the writer gives it, whatever a save copied from its file.
+    std::string TreeText() const {
+        pugi::xml_document doc;
+        doc.append_copy(fDB->RootElement());
+        return XMLDocumentText(doc);
     }
 
     TCapturedMessages fMessages; // first: the working folder outlives the store, which saves on its end

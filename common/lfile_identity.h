@@ -1,0 +1,27 @@
+#pragma once
+// What tells one version of a file from another: a file replaced by another, or written again in
+// place, differs in one of these (a rewrite in place within the clock's resolution keeping the size
+// aside, which only a writer ignoring the file's lock could do).
+#include <cstdint>
+#include <optional>
+#include <sys/stat.h>
+
+struct TFileIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    int64_t ModifiedNs = 0;
+
+    bool operator==(const TFileIdentity&) const = default;
+};
+
+// The identity of the file open as Fd; none when the system cannot tell it.
+inline std::optional<TFileIdentity> IdentityOf(int Fd) {
+    struct stat status {};
+    if (Fd < 0 || ::fstat(Fd, &status) != 0) {
+        return std::nullopt;
+    }
+    constexpr int64_t NsPerSecond = 1000000000;
+    return TFileIdentity{status.st_dev, status.st_ino, status.st_size,
+                         static_cast<int64_t>(status.st_mtim.tv_sec) * NsPerSecond + status.st_mtim.tv_nsec};
+}
