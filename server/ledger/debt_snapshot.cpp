@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -109,85 +108,40 @@ void ForEachGrouped(pugi::xml_node Parent, const char* Group, const char* Name, 
     ForEachChild(Parent, Group, [&](pugi::xml_node group) { ForEachChild(group, Name, Visit); });
 }
 
-bool AttributeIs(pugi::xml_node Element, const char* Name, std::string_view Value) {
-    const pugi::xml_attribute attribute = Element.attribute(Name);
-    return attribute && attribute.value() == Value;
+bool AttributeIs(pugi::xml_attribute Attribute, std::string_view Value) {
+    return Attribute && Attribute.value() == Value;
 }
 
 // The keys that more than one element carries as its attribute "code": a lookup by such a key
-// reads all of them. An open-addressing table of the keys seen: a node allocated per key, as a
-// standard set does, cost the walk as much as reading the ledger. A slot holds the key's hash beside
-// its place in the list of keys, so that a probe reads the key's text only when the hashes agree.
+// reads all of them. The keys are sorted by their hash, and by their text only where two hashes
+// agree: sorting by text alone read the ledger's text again for every comparison, and a hash table
+// reached into memory at random for every key.
 class TRepeatedKeys {
 public:
-    void Add(pugi::xml_node Element) {
-        const pugi::xml_attribute code = Element.attribute("code");
-        if (!code) {
-            return;
+    void Add(pugi::xml_attribute Code) {
+        if (Code) {
+            const std::string_view key = Code.value();
+            fKeys.push_back({std::hash<std::string_view>()(key), key});
         }
-        if (2 * (fKeys.size() + 1) > fSlots.size()) {
-            Grow();
-        }
-        const std::string_view key = code.value();
-        const uint32_t hash = Hash(key);
-        uint64_t& slot = fSlots[Find(key, hash)];
-        if (slot != 0) {
-            fKeys[Place(slot)].Repeated = true;
-            fAny = true;
-            return;
-        }
-        fKeys.push_back({key, hash, false});
-        slot = SlotOf(hash, fKeys.size() - 1);
     }
-    bool Any() const { return fAny; }
-    bool Repeats(std::string_view Key) const {
-        if (fSlots.empty()) {
-            return false;
+    // Once every key is added.
+    void Seal() {
+        std::sort(fKeys.begin(), fKeys.end());
+        for (auto it = fKeys.begin(); (it = std::adjacent_find(it, fKeys.end())) != fKeys.end();) {
+            fRepeated.push_back(it->second);
+            it = std::upper_bound(it, fKeys.end(), *it);
         }
-        const uint64_t slot = fSlots[Find(Key, Hash(Key))];
-        return slot != 0 && fKeys[Place(slot)].Repeated;
+        std::sort(fRepeated.begin(), fRepeated.end());
+        fKeys = {};
+    }
+    bool Any() const { return !fRepeated.empty(); }
+    bool Repeats(std::string_view Key) const {
+        return std::binary_search(fRepeated.begin(), fRepeated.end(), Key);
     }
 
 private:
-    struct TKey {
-        std::string_view Text;
-        uint32_t Hash;
-        bool Repeated;
-    };
-
-    static uint32_t Hash(std::string_view Key) {
-        return static_cast<uint32_t>(std::hash<std::string_view>()(Key));
-    }
-    // 0 is an empty slot; a full one holds the hash above the key's place plus one.
-    static uint64_t SlotOf(uint32_t Hash, size_t Place) { return (uint64_t{Hash} << 32) | (Place + 1); }
-    static size_t Place(uint64_t Slot) { return static_cast<uint32_t>(Slot) - 1; }
-
-    // The slot holding Key, or the empty one where it would go.
-    size_t Find(std::string_view Key, uint32_t Hash) const {
-        const size_t mask = fSlots.size() - 1;
-        for (size_t i = Hash & mask;; i = (i + 1) & mask) {
-            const uint64_t slot = fSlots[i];
-            if (slot == 0 || ((slot >> 32) == Hash && fKeys[Place(slot)].Text == Key)) {
-                return i;
-            }
-        }
-    }
-
-    void Grow() {
-        fSlots.assign(std::max<size_t>(1024, 2 * fSlots.size()), 0);
-        const size_t mask = fSlots.size() - 1;
-        for (size_t place = 0; place < fKeys.size(); ++place) {
-            size_t i = fKeys[place].Hash & mask;
-            while (fSlots[i] != 0) {
-                i = (i + 1) & mask;
-            }
-            fSlots[i] = SlotOf(fKeys[place].Hash, place);
-        }
-    }
-
-    std::vector<uint64_t> fSlots; // a power of two, at most half full
-    std::vector<TKey> fKeys;
-    bool fAny = false;
+    std::vector<std::pair<size_t, std::string_view>> fKeys;
+    std::vector<std::string_view> fRepeated;
 };
 
 // One walk over every client. Whether a key repeats is known only once every key is seen, so the
@@ -200,6 +154,8 @@ public:
 
     void Run() {
         Walk(true);
+        fClientCodes.Seal();
+        fFactureCodes.Seal();
         if (fClientCodes.Any() || fFactureCodes.Any()) {
             fClients.clear();
             fRestes.clear();
@@ -211,19 +167,21 @@ public:
 private:
     void Walk(bool GatherKeys) {
         ForEachGrouped(fRoot, "clients", "client", [&](pugi::xml_node client) {
+            const pugi::xml_attribute attribute = client.attribute("code");
             if (GatherKeys) {
-                fClientCodes.Add(client);
+                fClientCodes.Add(attribute);
             }
             const std::string_view code = TChildFields(client, std::array{"code"}).Key(0);
-            if (code.empty() || !AttributeIs(client, "code", code) || Repeats(fClientCodes, code)) {
+            if (code.empty() || !AttributeIs(attribute, code) || Repeats(fClientCodes, code)) {
                 if (GatherKeys) {
-                    ForEachGrouped(client, "factures", "facture",
-                                   [&](pugi::xml_node facture) { fFactureCodes.Add(facture); });
+                    ForEachGrouped(client, "factures", "facture", [&](pugi::xml_node facture) {
+                        fFactureCodes.Add(facture.attribute("code"));
+                    });
                 }
                 return;
             }
             if (const std::optional<TDebtSnapshot::TClientDebt> debt = Client(client, GatherKeys)) {
-                fClients.emplace(client.attribute("code").value(), *debt);
+                fClients.emplace(attribute.value(), *debt);
             }
         });
     }
@@ -238,17 +196,17 @@ private:
         TDebtSnapshot::TClientDebt debt;
         bool plain = true;
         ForEachGrouped(Client, "factures", "facture", [&](pugi::xml_node facture) {
+            const pugi::xml_attribute attribute = facture.attribute("code");
             if (GatherKeys) {
-                fFactureCodes.Add(facture);
+                fFactureCodes.Add(attribute);
             }
             debt.HasFactures = true;
             const TChildFields fields(facture, std::array{"code", "status_comptable", "montant_ttc", "date"});
             const std::string_view code = fields.Key(0);
-            const bool keyed =
-                !code.empty() && AttributeIs(facture, "code", code) && !Repeats(fFactureCodes, code);
+            const bool keyed = !code.empty() && AttributeIs(attribute, code) && !Repeats(fFactureCodes, code);
             const std::optional<double> reste = keyed ? Reste(facture, fields.Answer(2)) : std::nullopt;
             if (reste) {
-                fRestes.emplace_back(facture.attribute("code").value(), *reste);
+                fRestes.emplace_back(attribute.value(), *reste);
             }
             // A paid invoice takes no part in the debt, but its number is in the list the debt reads.
             if (keyed && fields.Answer(1) == "paye") {
@@ -285,8 +243,8 @@ private:
             const TChildFields fields(paiement, std::array{"index", "montant"});
             const std::string_view index = fields.Key(0);
             const std::string_view montant = fields.Answer(1);
-            plain =
-                plain && !index.empty() && AttributeIs(paiement, "index", index) && IsSingleField(montant);
+            plain = plain && !index.empty() && AttributeIs(paiement.attribute("index"), index) &&
+                    IsSingleField(montant);
             if (!plain) {
                 return;
             }
