@@ -41,9 +41,9 @@ public:
         std::optional<TDateTime> OldestOpenDate; // of the invoices not marked "paye" whose date reads
         bool HasFactures = false;
     };
-    // Keyed by the keys' texts in the tree, which stay in place while the tree is unchanged: the maps
-    // are read only then.
-    using TClients = std::unordered_map<std::string_view, TClientDebt>;
+    // Keyed by a copy of the code: the grid and the scores ask for every client three times, and a
+    // key read in the tree, long after the walk, is a reach into memory the cache no longer holds.
+    using TClients = std::unordered_map<std::string, TClientDebt>;
 
 private:
     // The client's walked debt, or none when TDebts must answer.
@@ -53,6 +53,8 @@ private:
     const TDebts& fDebts;
     unsigned long long fChangeCount;
     TClients fClients;
+    // Keyed by the numbers' texts in the tree, which stay in place while the tree is unchanged: they
+    // are read only then.
     TRestes fWalkedRestes;
     // The same, searchable: made at the first search.
     mutable std::unordered_map<std::string_view, double> fRestes;
