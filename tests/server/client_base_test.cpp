@@ -46,6 +46,16 @@ TEST_F(ClientBaseTest, TheBaseBuildsASortedGridOfClientsWithInvoices) {
     EXPECT_EQ(fClients->ScoresClients().GetValue("0456"), "50");
 }
 
+// Rows are ordered without regard to case, and of two rows equal but for case the grid keeps the
+// one whose client the ledger lists first.
+TEST_F(ClientBaseTest, RowsEqualButForCaseGiveOneRowTheFirstListed) {
+    LoadLedger({{"AB01", {{"FA1", "due", DaysAgo(5), "7", {}}}},
+                {"ab01", {{"FA2", "due", DaysAgo(5), "7", {}}}},
+                {"Ab00", {{"FA3", "due", DaysAgo(5), "7", {}}}}});
+    ReceiveBase("ab01;X;;DOUALA;CAMEROUN;;;;AB01;X;;DOUALA;CAMEROUN;;;;Ab00;X;;DOUALA;CAMEROUN;;;");
+    EXPECT_EQ(Request("GRILLECLIENTS", ""), "Ab00;X;7;DOUALA;CAMEROUN;AB01;X;7;DOUALA;CAMEROUN");
+}
+
 TEST_F(ClientBaseTest, ABaseWhoseFieldCountIsNotAMultipleOfEightIsRefused) {
     ReceiveBase(Douala);
     ReceiveBase(Douala + ";0456;PHARMACIE DE LA PAIX;RUE 2;DAKAR;SENEGAL;;");
