@@ -48,39 +48,40 @@ bool TXMLDBManager::Save() {
         }
         EndBackgroundSave();
     }
-    if (!fChanged) {
-        return true;
-    }
-    std::string cause;
+    return !fChanged || TakeOutcome(WriteTree(FirstSaveAsRead()));
+}
+
+bool TXMLDBManager::FirstSaveAsRead() {
     // A tree as read from a file already in the store's layout (the case whenever the store wrote it)
     // would be written back byte for byte: comparing costs a large ledger's text but no disk write.
     const bool asRead = fChangeCount == 0 && !fSavedOnce;
     fSavedOnce = true;
-    if (WriteTree(asRead, cause)) {
-        fChanged = false;
-        return true;
-    }
-    M.Error("TXMLDBManager.Save:", fDBFileName, "non enregistre :", cause);
-    return false;
+    return asRead;
 }
 
-bool TXMLDBManager::WriteTree(bool AsRead, std::string& Cause) {
-    return (AsRead && fSavedText.FileHolds(fMainDB, fDBFileName)) ||
-           fSavedText.Write(fMainDB, fDBFileName, Cause);
+TXMLDBManager::TSaveOutcome TXMLDBManager::WriteTree(bool AsRead) {
+    TSaveOutcome outcome;
+    outcome.Saved = (AsRead && fSavedText.FileHolds(fMainDB, fDBFileName)) ||
+                    fSavedText.Write(fMainDB, fDBFileName, outcome.Cause);
+    return outcome;
+}
+
+bool TXMLDBManager::TakeOutcome(const TSaveOutcome& Outcome) {
+    if (Outcome.Saved) {
+        fChanged = false;
+    } else {
+        M.Error("TXMLDBManager.Save:", fDBFileName, "non enregistre :", Outcome.Cause);
+    }
+    return Outcome.Saved;
 }
 
 void TXMLDBManager::SaveInBackground() {
     if (fMode == TOpenMode::ReadOnly || !fChanged || fBackgroundSave.valid()) {
         return;
     }
-    const bool asRead = fChangeCount == 0 && !fSavedOnce;
-    fSavedOnce = true;
-    // Only reads the tree and the file: the tree stays unchanged until the save is taken in.
-    fBackgroundSave = std::async(std::launch::async, [this, asRead] {
-        TSaveOutcome outcome;
-        outcome.Saved = WriteTree(asRead, outcome.Cause);
-        return outcome;
-    });
+    // The tree stays unchanged until the save is taken in: Put and Delete wait for it.
+    fBackgroundSave =
+        std::async(std::launch::async, [this, asRead = FirstSaveAsRead()] { return WriteTree(asRead); });
 }
 
 void TXMLDBManager::WaitForBackgroundSave() {
@@ -90,12 +91,7 @@ void TXMLDBManager::WaitForBackgroundSave() {
 }
 
 void TXMLDBManager::EndBackgroundSave() {
-    const TSaveOutcome outcome = fBackgroundSave.get();
-    if (outcome.Saved) {
-        fChanged = false;
-    } else {
-        M.Error("TXMLDBManager.Save:", fDBFileName, "non enregistre :", outcome.Cause);
-    }
+    TakeOutcome(fBackgroundSave.get());
 }
 
 std::string TXMLDBManager::Get(const std::string& APath, int NbrePAttendu) const {

@@ -92,10 +92,20 @@ private:
     void ChangeText(pugi::xml_node Element, const std::string& Value);
     void Remove(pugi::xml_node Node);
     bool IsLive(pugi::xml_node Node) const;
+    // Whether this save is the first one of a tree as read, which may find the file already as it
+    // would write it; from now on, the next ones are not.
+    bool FirstSaveAsRead();
+    // The outcome of a save, with the cause of its failure.
+    struct TSaveOutcome {
+        bool Saved = false;
+        std::string Cause;
+    };
     // The file written from the tree (what did not change copied from the last one written), or left
-    // alone when it already holds exactly that text.
-    bool WriteTree(bool AsRead, std::string& Cause);
-    // Takes in a finished background save: the tree is then saved, or the failure is reported.
+    // alone, when AsRead, if it already holds exactly that text. Only reads the tree and the file.
+    TSaveOutcome WriteTree(bool AsRead);
+    // The tree is then saved, or the failure is reported; answers whether it was saved.
+    bool TakeOutcome(const TSaveOutcome& Outcome);
+    // Takes in a finished background save.
     void EndBackgroundSave();
     void MarkChanged() {
         fChanged = true;
@@ -115,10 +125,6 @@ private:
     // Whether Save has run once: the first one may find the file already as it would write it.
     bool fSavedOnce = false;
     unsigned long long fChangeCount = 0;
-    // A save running in a thread, with the cause of its failure; no other thread touches the store.
-    struct TSaveOutcome {
-        bool Saved = false;
-        std::string Cause;
-    };
+    // A save running in a thread; no other thread touches the store.
     std::future<TSaveOutcome> fBackgroundSave;
 };
