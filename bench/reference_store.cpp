@@ -70,6 +70,27 @@ bool TXMLDBManager::Save() {
     return false;
 }
 
+bool TXMLDBManager::SaveChange(const std::string& Change) {
+    if (Save()) {
+        return true;
+    }
+    M.Error("TXMLDBManager.Save: modification annulee :", Change);
+    UndoUnsavedChanges();
+    return false;
+}
+
+// The file holds the tree as last saved: read again, it is the tree without the changes since.
+void TXMLDBManager::UndoUnsavedChanges() {
+    Walkers()[this] = std::make_unique<TReferencePathWalker>(fDBFileName);
+    fChanged = false;
+}
+
+// The reference does not tell its file from another: it writes it every time.
+bool TXMLDBManager::EnsureSaved() {
+    fChanged = true;
+    return Save();
+}
+
 // The reference has no thread: its first save is made at once.
 void TXMLDBManager::SaveInBackground() {
     Save();

@@ -101,10 +101,12 @@ bool Fail(std::string& Cause, const std::string& Step, const std::string& FileNa
     return false;
 }
 
-// Writes and flushes the temporary file, with the permissions of the file it will replace.
+// Writes, checks and flushes the temporary file, with the permissions of the file it will replace.
 bool WriteTempFile(const std::string& TempName, const std::string& FileName, const TReplacedFile& Replaced,
-                   const TProduceOutput& Produce, std::string& Cause, std::optional<TFileIdentity>* Written) {
-    const int fd = ::open(TempName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+                   const TProduceOutput& Produce, const TCheckWritten& Check, std::string& Cause,
+                   std::optional<TFileIdentity>* Written) {
+    // Open for reading too, so that the check reads what was written.
+    const int fd = ::open(TempName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         return Fail(Cause, "creation de", TempName, errno);
     }
@@ -115,6 +117,11 @@ bool WriteTempFile(const std::string& TempName, const std::string& FileName, con
     TFileOutput output(fd, Replaced.Fd());
     Produce(output, Replaced.Identity());
     int writeError = output.Flush();
+    if (writeError == 0 && Check && !Check(fd, Cause)) {
+        ::close(fd);
+        ::unlink(TempName.c_str());
+        return false;
+    }
     if (writeError == 0 && ::fsync(fd) != 0) {
         writeError = errno;
     }
@@ -168,10 +175,10 @@ bool WriteFileAtomically(const std::string& FileName, const std::function<void(c
 }
 
 bool WriteFileAtomically(const std::string& FileName, const TProduceOutput& Produce, std::string& Cause,
-                         std::optional<TFileIdentity>* Written) {
+                         std::optional<TFileIdentity>* Written, const TCheckWritten& Check) {
     const std::string tempName = FileName + ".tmp";
     TReplacedFile replaced(FileName);
-    if (!WriteTempFile(tempName, FileName, replaced, Produce, Cause, Written)) {
+    if (!WriteTempFile(tempName, FileName, replaced, Produce, Check, Cause, Written)) {
         return false;
     }
     if (BeforeReplace && !BeforeReplace(tempName)) {

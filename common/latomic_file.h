@@ -25,10 +25,14 @@ bool WriteFileAtomically(const std::string& FileName, const std::string& Text, s
 
 // The same for a text that may take parts of the file it replaces: Produce writes to the output,
 // knowing the identity of the file being replaced (none when there is none), which is what the
-// output's copies come from. On success Written, when given, is the identity of the new file.
+// output's copies come from. Check, when given, reads the complete temporary file (Fd, open for
+// reading) before it replaces the target: false stops the write as a failure, with its Cause. On
+// success Written, when given, is the identity of the new file.
 using TProduceOutput = std::function<void(TFileOutput& Output, const std::optional<TFileIdentity>& Replaced)>;
+using TCheckWritten = std::function<bool(int Fd, std::string& Cause)>;
 bool WriteFileAtomically(const std::string& FileName, const TProduceOutput& Produce, std::string& Cause,
-                         std::optional<TFileIdentity>* Written = nullptr);
+                         std::optional<TFileIdentity>* Written = nullptr,
+                         const TCheckWritten& Check = nullptr);
 
 // Whether FileName holds exactly the text Produce hands to its sink: it can then be left as it is.
 // The text is compared piece by piece with the file as it is read, never held whole. When it holds

@@ -6,10 +6,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-TFileLockAttempt TFileLock::TryAcquire(const std::string& FileName) {
-    const int fd = open(FileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+TFileLockAttempt TFileLock::TryAcquire(const std::string& Path) {
+    const int fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return {.Cause = FileName + " : " + std::strerror(errno)};
+        return {.Cause = Path + " : " + std::strerror(errno)};
     }
     // flock rather than fcntl: its lock belongs to this open file, so a second holder in the same
     // process is refused too, and closing some other descriptor of the file does not drop it.
@@ -17,9 +17,9 @@ TFileLockAttempt TFileLock::TryAcquire(const std::string& FileName) {
         const int error = errno;
         close(fd);
         if (error == EWOULDBLOCK) {
-            return {.HeldElsewhere = true, .Cause = FileName + " : deja verrouille par un autre processus"};
+            return {.HeldElsewhere = true, .Cause = Path + " : deja verrouille par un autre processus"};
         }
-        return {.Cause = FileName + " : " + std::strerror(error)};
+        return {.Cause = Path + " : " + std::strerror(error)};
     }
     return {.Lock = std::unique_ptr<TFileLock>(new TFileLock(fd))};
 }

@@ -1,6 +1,6 @@
 #pragma once
-// An exclusive lock on a file, held for as long as the object lives. The system keeps it on behalf of
-// the open file, so it goes when the process ends however it ends: a crash or a kill never leaves a
+// An exclusive lock on a file or a folder, held for as long as the object lives. The system keeps it on
+// behalf of the open file, so it goes when the process ends however it ends: a crash or a kill never leaves a
 // stale lock behind, and no one ever has to remove the lock file by hand.
 #include <memory>
 #include <string>
@@ -18,8 +18,9 @@ struct TFileLockAttempt {
 
 class TFileLock {
 public:
-    // Takes the lock on FileName (created when missing) without waiting.
-    static TFileLockAttempt TryAcquire(const std::string& FileName);
+    // Takes the lock on an existing file or folder without waiting. A folder that holds files cannot
+    // be removed from under its holder, as a lock file could be.
+    static TFileLockAttempt TryAcquire(const std::string& Path);
 
     ~TFileLock();
     TFileLock(const TFileLock&) = delete;

@@ -153,6 +153,21 @@ void TXMLNodeIndex::Removing(const pugi::xml_node& Element) {
         [](const pugi::xml_node&) {});
 }
 
+void TXMLNodeIndex::Restored(const pugi::xml_node& Element) {
+    // Its siblings are numbered again, all at once, the first time it is compared with one of them.
+    WalkSubtree(
+        Element,
+        [this](const pugi::xml_node& Node) {
+            if (Node.type() != pugi::node_element) {
+                return false;
+            }
+            IndexAttributes(Node);
+            IndexText(Node);
+            return true;
+        },
+        [](const pugi::xml_node&) {});
+}
+
 void TXMLNodeIndex::ChildrenChanging(const pugi::xml_node& Element) {
     UnindexText(Element);
 }

@@ -54,6 +54,8 @@ public:
     void Added(const pugi::xml_node& Element);
     // An element and everything under it about to leave the tree.
     void Removing(const pugi::xml_node& Element);
+    // An element put back into the tree with everything under it, where it was before it left.
+    void Restored(const pugi::xml_node& Element);
     // The children of Element (its text among them) about to change, then changed.
     void ChildrenChanging(const pugi::xml_node& Element);
     void ChildrenChanged(const pugi::xml_node& Element);

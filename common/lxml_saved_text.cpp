@@ -1,6 +1,13 @@
 #include "lxml_saved_text.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
 #include "latomic_file.h"
+#include "lfile_checksum.h"
 #include "lfile_output.h"
 #include "lxml_tree_walk.h"
 
@@ -19,14 +26,22 @@ size_t DepthOf(pugi::xml_node Element) {
     return depth;
 }
 
+// A unit as a write placed it, in file order; a copied one with the checksum its bytes must have.
+struct TPlacedUnit {
+    const pugi::xml_node_struct* Element = nullptr;
+    TTextRange Range;
+    bool Copied = false;
+    uint64_t Checksum = 0;
+};
+
+using TUnits = TXMLSavedText::TUnits;
+
 // Gathers where each unit went; copies the recorded ones from the output's source when given them.
-class TUnits final : public TXMLTextUnits {
+class TUnitsWriter final : public TXMLTextUnits {
 public:
-    using TRanges = std::unordered_map<const pugi::xml_node_struct*, TTextRange>;
+    explicit TUnitsWriter(std::vector<TPlacedUnit>& Placed) : fPlaced(Placed) {}
 
-    explicit TUnits(TRanges& Placed) : fPlaced(Placed) {}
-
-    void CopyFrom(const TRanges& Recorded, TFileOutput& Output) {
+    void CopyFrom(const TUnits& Recorded, TFileOutput& Output) {
         fRecorded = &Recorded;
         fOutput = &Output;
     }
@@ -38,22 +53,57 @@ public:
             return nullptr;
         }
         const auto found = fRecorded->find(Element.internal_object());
-        return found == fRecorded->end() ? nullptr : &found->second;
+        return found == fRecorded->end() ? nullptr : &found->second.Range;
     }
     void Copy(const TTextRange& Range) override {
         fOutput->Copy(Range.Offset, Range.Length);
         fCopied = true;
+        fCopyingNext = true;
     }
     void Placed(const pugi::xml_node& Element, const TTextRange& Range) override {
-        fPlaced.emplace(Element.internal_object(), Range);
+        TPlacedUnit unit{.Element = Element.internal_object(), .Range = Range};
+        if (std::exchange(fCopyingNext, false)) {
+            unit.Copied = true;
+            unit.Checksum = fRecorded->at(unit.Element).Checksum;
+        }
+        fPlaced.push_back(unit);
     }
 
 private:
-    TRanges& fPlaced;
-    const TRanges* fRecorded = nullptr;
+    std::vector<TPlacedUnit>& fPlaced;
+    const TUnits* fRecorded = nullptr;
     TFileOutput* fOutput = nullptr;
     bool fCopied = false;
+    bool fCopyingNext = false;
 };
+
+// Takes the checksums of the file open as Fd and of each unit in it; false when it cannot be read
+// or a copied unit does not hold the bytes first written there.
+bool TakeChecksums(int Fd, std::vector<TPlacedUnit>& Units, uint64_t& FileChecksum) {
+    const TFileView view(Fd);
+    if (!view.Readable()) {
+        return false;
+    }
+    for (TPlacedUnit& unit : Units) {
+        const std::string_view bytes = view.Range(unit.Range.Offset, unit.Range.Length);
+        const uint64_t checksum = Checksum(bytes);
+        if (bytes.size() != unit.Range.Length || (unit.Copied && checksum != unit.Checksum)) {
+            return false;
+        }
+        unit.Checksum = checksum;
+    }
+    FileChecksum = Checksum(view.Bytes());
+    return true;
+}
+
+TUnits EntriesOf(const std::vector<TPlacedUnit>& Placed) {
+    TUnits entries;
+    entries.reserve(Placed.size());
+    for (const TPlacedUnit& unit : Placed) {
+        entries.emplace(unit.Element, TXMLSavedText::TSavedUnit{unit.Range, unit.Checksum});
+    }
+    return entries;
+}
 
 } // namespace
 
@@ -66,7 +116,7 @@ void TXMLSavedText::Changed(const pugi::xml_node& Element) {
     for (size_t level = depth; level > UnitDepth; --level) {
         unit = unit.parent();
     }
-    fRanges.erase(unit.internal_object());
+    fUnits.erase(unit.internal_object());
 }
 
 void TXMLSavedText::Removing(const pugi::xml_node& Element) {
@@ -79,7 +129,7 @@ void TXMLSavedText::Removing(const pugi::xml_node& Element) {
         Element,
         [&](const pugi::xml_node& Node) {
             if (depth == UnitDepth) {
-                fRanges.erase(Node.internal_object());
+                fUnits.erase(Node.internal_object());
                 return false;
             }
             ++depth;
@@ -88,52 +138,98 @@ void TXMLSavedText::Removing(const pugi::xml_node& Element) {
         [&](const pugi::xml_node&) { --depth; });
 }
 
-bool TXMLSavedText::Write(const pugi::xml_document& Doc, const std::string& FileName, std::string& Cause) {
-    bool copyFailed = false;
-    if (WriteOnce(Doc, FileName, Cause, copyFailed)) {
-        return true;
+bool TXMLSavedText::Write(const pugi::xml_document& Doc, const std::string& FileName, std::string& Cause,
+                          bool& ChangedOutside) {
+    TCopyTrouble trouble = TCopyTrouble::None;
+    const bool written = WriteOnce(Doc, FileName, Cause, trouble);
+    ChangedOutside = trouble == TCopyTrouble::Foreign;
+    if (written || trouble == TCopyTrouble::None) {
+        return written;
     }
-    if (!copyFailed) {
-        return false;
-    }
-    // A copy failed or came short: the tree is intact, its whole text is written instead.
-    fRanges.clear();
-    fFile.reset();
-    return WriteOnce(Doc, FileName, Cause, copyFailed);
+    // Nothing copied can be trusted: the tree is intact, its whole text is written.
+    Forget();
+    return WriteOnce(Doc, FileName, Cause, trouble);
 }
 
 bool TXMLSavedText::WriteOnce(const pugi::xml_document& Doc, const std::string& FileName, std::string& Cause,
-                              bool& CopyFailed) {
-    TRanges placed;
-    placed.reserve(fRanges.size());
-    TUnits units(placed);
+                              TCopyTrouble& Trouble) {
+    std::vector<TPlacedUnit> placed;
+    placed.reserve(fUnits.size());
+    TUnitsWriter units(placed);
     const auto produce = [&](TFileOutput& Output, const std::optional<TFileIdentity>& Replaced) {
         // Only from the very file the entries were taken in.
-        if (fFile && Replaced == fFile) {
-            units.CopyFrom(fRanges, Output);
+        if (fFile && Replaced == fFile->Identity) {
+            units.CopyFrom(fUnits, Output);
         }
         WriteXMLDocument(
             Doc, [&Output](std::string_view Piece) { Output.Write(Piece); }, &units);
-        CopyFailed = units.Copied() && Output.Flush() != 0;
+        const int error = Output.Flush();
+        if (units.Copied() && error != 0) {
+            // A source cut short since it was written tells itself so.
+            Trouble = error == ENODATA ? TCopyTrouble::Foreign : TCopyTrouble::Failed;
+        }
+    };
+    uint64_t fileChecksum = 0;
+    const auto check = [&](int Fd, std::string& CheckCause) {
+        if (TakeChecksums(Fd, placed, fileChecksum)) {
+            return true;
+        }
+        Trouble = units.Copied() ? TCopyTrouble::Foreign : TCopyTrouble::Failed;
+        CheckCause = "relecture de " + FileName + ".tmp : " +
+                     (units.Copied() ? "le texte copie du fichier precedent a change" : "impossible");
+        return false;
     };
     std::optional<TFileIdentity> written;
-    if (!WriteFileAtomically(FileName, produce, Cause, &written)) {
+    if (!WriteFileAtomically(FileName, produce, Cause, &written, check)) {
         return false;
     }
-    fRanges = std::move(placed);
-    fFile = written;
+    fUnits = EntriesOf(placed);
+    fFile.reset();
+    if (written) {
+        fFile = TSavedFile{*written, fileChecksum};
+    }
     return true;
 }
 
 bool TXMLSavedText::FileHolds(const pugi::xml_document& Doc, const std::string& FileName) {
-    TRanges placed;
-    TUnits units(placed);
+    std::vector<TPlacedUnit> placed;
+    TUnitsWriter units(placed);
     TFileIdentity identity;
     if (!::FileHolds(
             FileName, [&](const TTextSink& Sink) { WriteXMLDocument(Doc, Sink, &units); }, &identity)) {
         return false;
     }
-    fRanges = std::move(placed);
-    fFile = identity;
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    uint64_t fileChecksum = 0;
+    const bool same = IdentityOf(fd) == identity && TakeChecksums(fd, placed, fileChecksum);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!same) {
+        return false;
+    }
+    fUnits = EntriesOf(placed);
+    fFile = TSavedFile{identity, fileChecksum};
     return true;
+}
+
+bool TXMLSavedText::IsFileAsWritten(const std::string& FileName) const {
+    if (!fFile) {
+        return false;
+    }
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    bool same = IdentityOf(fd) == fFile->Identity;
+    if (same) {
+        const TFileView view(fd);
+        same = view.Readable() && Checksum(view.Bytes()) == fFile->Checksum;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return same;
+}
+
+void TXMLSavedText::Forget() {
+    fUnits.clear();
+    fFile.reset();
 }

@@ -1,8 +1,8 @@
 #include "lxmldbmanager_unit.h"
 
-#include <chrono>
 #include <limits>
 
+#include "lreal_path.h"
 #include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
 #include "lxml_text.h"
@@ -25,7 +25,7 @@ bool ClimbsFrom(const std::vector<TPathStep>& Steps, size_t First) {
 } // namespace
 
 TXMLDBManager::TXMLDBManager(const std::string& DBFileName, TOpenMode Mode)
-    : fDBFileName(DBFileName), fMode(Mode) {
+    : fDBFileName(DBFileName), fFilePath(RealPath(DBFileName)), fMode(Mode) {
     std::string cause;
     if (!ReadXMLFile(fDBFileName, fMainDB, cause)) {
         throw EXMLDBReadError("TXMLDBManager.Create: " + cause);
@@ -36,62 +36,6 @@ TXMLDBManager::TXMLDBManager(const std::string& DBFileName, TOpenMode Mode)
 TXMLDBManager::~TXMLDBManager() {
     WaitForBackgroundSave();
     Save();
-}
-
-bool TXMLDBManager::Save() {
-    if (fMode == TOpenMode::ReadOnly) {
-        return false;
-    }
-    if (fBackgroundSave.valid()) {
-        if (fBackgroundSave.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            return true;
-        }
-        EndBackgroundSave();
-    }
-    return !fChanged || TakeOutcome(WriteTree(FirstSaveAsRead()));
-}
-
-bool TXMLDBManager::FirstSaveAsRead() {
-    // A tree as read from a file already in the store's layout (the case whenever the store wrote it)
-    // would be written back byte for byte: comparing costs a large ledger's text but no disk write.
-    const bool asRead = fChangeCount == 0 && !fSavedOnce;
-    fSavedOnce = true;
-    return asRead;
-}
-
-TXMLDBManager::TSaveOutcome TXMLDBManager::WriteTree(bool AsRead) {
-    TSaveOutcome outcome;
-    outcome.Saved = (AsRead && fSavedText.FileHolds(fMainDB, fDBFileName)) ||
-                    fSavedText.Write(fMainDB, fDBFileName, outcome.Cause);
-    return outcome;
-}
-
-bool TXMLDBManager::TakeOutcome(const TSaveOutcome& Outcome) {
-    if (Outcome.Saved) {
-        fChanged = false;
-    } else {
-        M.Error("TXMLDBManager.Save:", fDBFileName, "non enregistre :", Outcome.Cause);
-    }
-    return Outcome.Saved;
-}
-
-void TXMLDBManager::SaveInBackground() {
-    if (fMode == TOpenMode::ReadOnly || !fChanged || fBackgroundSave.valid()) {
-        return;
-    }
-    // The tree stays unchanged until the save is taken in: Put and Delete wait for it.
-    fBackgroundSave =
-        std::async(std::launch::async, [this, asRead = FirstSaveAsRead()] { return WriteTree(asRead); });
-}
-
-void TXMLDBManager::WaitForBackgroundSave() {
-    if (fBackgroundSave.valid()) {
-        EndBackgroundSave();
-    }
-}
-
-void TXMLDBManager::EndBackgroundSave() {
-    TakeOutcome(fBackgroundSave.get());
 }
 
 std::string TXMLDBManager::Get(const std::string& APath, int NbrePAttendu) const {
@@ -194,10 +138,7 @@ std::string TXMLDBManager::PutFrom(pugi::xml_node FromNode, const TSteps& Steps,
 
 std::string TXMLDBManager::Delete(const std::string& APath) {
     WaitForBackgroundSave();
-    fRemoved = fMainDB.append_child(pugi::node_element);
     DeleteFrom(fMainDB.document_element(), ParsePath(APath), 0);
-    fMainDB.remove_child(fRemoved);
-    fRemoved = pugi::xml_node();
     return "";
 }
 
@@ -335,57 +276,4 @@ std::vector<pugi::xml_node> TXMLDBManager::ChildrenWithAttribute(pugi::xml_node 
         }
     }
     return children;
-}
-
-pugi::xml_node TXMLDBManager::Create(pugi::xml_node Parent, const TPathStep& Step, TPatternStatus Status) {
-    fIndex.ChildrenChanging(Parent);
-    pugi::xml_node created = Parent.append_child(Step.SearchedField.c_str());
-    if (Status == psFieldAttributeValue) {
-        created.append_attribute(Step.SearchedAttribute.c_str()).set_value(Step.SearchedValue.c_str());
-    }
-    if (Status == psFieldValueFinal) {
-        AddText(created, Step.SearchedValue);
-    }
-    fIndex.Added(created);
-    fIndex.ChildrenChanged(Parent);
-    // The new element rather than its parent: that covers the parent's unit, and the new element's
-    // own when it is one, in case its memory held a removed element's entry.
-    fSavedText.Changed(created);
-    MarkChanged();
-    return created;
-}
-
-void TXMLDBManager::ChangeText(pugi::xml_node Element, const std::string& Value) {
-    fIndex.ChildrenChanging(Element);
-    const bool changed = SetText(Element, Value);
-    fIndex.ChildrenChanged(Element);
-    if (changed) {
-        fSavedText.Changed(Element);
-        MarkChanged();
-    }
-}
-
-// A removed element is moved aside rather than freed: a walk higher up may still hold it (a path
-// that climbs can remove the very element an outer step is visiting). The public Delete frees them
-// all once the walk is over. What happens inside an element already moved aside changes nothing the
-// store keeps.
-void TXMLDBManager::Remove(pugi::xml_node Node) {
-    if (!IsLive(Node)) {
-        fRemoved.append_move(Node);
-        return;
-    }
-    const pugi::xml_node parent = Node.parent();
-    fIndex.ChildrenChanging(parent);
-    fIndex.Removing(Node);
-    fSavedText.Removing(Node);
-    fRemoved.append_move(Node);
-    fIndex.ChildrenChanged(parent);
-    MarkChanged();
-}
-
-bool TXMLDBManager::IsLive(pugi::xml_node Node) const {
-    while (Node.parent() && Node.parent().type() == pugi::node_element) {
-        Node = Node.parent();
-    }
-    return Node == fMainDB.document_element();
 }

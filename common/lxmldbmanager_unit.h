@@ -56,11 +56,21 @@ public:
     std::string Delete(const std::string& APath);
     // Writes the whole tree over the file, atomically, when it changed since the last successful save
     // (a store fresh from its file counts as changed, so that its first save writes the file in the
-    // store's own layout, unless the file already holds exactly that). A failure is reported as an error and
-    // leaves the file as it was; the tree is kept and the next Save tries again. Opened ReadOnly, writes
-    // nothing and answers false. While a save started by SaveInBackground runs, the tree is as it
-    // writes it: Save leaves it to finish and answers true.
+    // store's own layout, unless the file already holds exactly that). A failure is reported as an
+    // error and leaves the file as it was; the tree is kept and the next Save tries again. Opened
+    // ReadOnly, writes nothing and answers false. While a save started by SaveInBackground runs, the
+    // tree is as it writes it: Save leaves it to finish and answers true. A file reached through
+    // symbolic links is written where they lead, and they stay links.
     bool Save();
+    // Saves a change just made, so that it may be acknowledged: when the save fails, every change
+    // since the last successful save is undone, so that the tree agrees with the file again, and one
+    // error names Change and the cause. Answers whether the change is on disk.
+    bool SaveChange(const std::string& Change);
+    // Undoes every change made since the last successful save (or since the file was read).
+    void UndoUnsavedChanges();
+    // Saves as Save does, and also when the file is no longer the one last written (removed,
+    // replaced or rewritten from outside), which a warning reports: the file holds the tree again.
+    bool EnsureSaved();
     // Saves as Save does, in a thread of its own, so that the first save of a large ledger (on a
     // file already in the store's layout, only a comparison, but over the whole text) holds up no
     // answer. The tree may be read meanwhile; Put and Delete wait for that save before they change
@@ -68,6 +78,8 @@ public:
     void SaveInBackground();
     // Waits for a save started by SaveInBackground, if any, and reports its failure.
     void WaitForBackgroundSave();
+    // Why the last save failed, with the file's name; empty after a successful one.
+    const std::string& LastSaveFailure() const { return fLastSaveFailure; }
     // How many times a Put or a Delete changed the tree since it was read: two readings around an
     // operation tell whether the operation changed anything, whatever was saved in between.
     unsigned long long ChangeCount() const { return fChangeCount; }
@@ -98,29 +110,60 @@ private:
     // The outcome of a save, with the cause of its failure.
     struct TSaveOutcome {
         bool Saved = false;
-        std::string Cause;
+        std::string Cause = "";
+        // The file had been changed from outside since it was written, and was written whole.
+        bool ChangedOutside = false;
     };
+    // Saves when the tree changed, without reporting a failure.
+    TSaveOutcome SaveWhenChanged();
     // The file written from the tree (what did not change copied from the last one written), or left
     // alone, when AsRead, if it already holds exactly that text. Only reads the tree and the file.
     TSaveOutcome WriteTree(bool AsRead);
-    // The tree is then saved, or the failure is reported; answers whether it was saved.
+    // The tree is then saved, its changes kept for good; or not, and the cause kept. Answers whether
+    // it was saved.
     bool TakeOutcome(const TSaveOutcome& Outcome);
+    bool ReportFailure(const TSaveOutcome& Outcome);
     // Takes in a finished background save.
     void EndBackgroundSave();
+    // Before every change: the undo log starts with the first change after a save.
+    void Changing();
     void MarkChanged() {
         fChanged = true;
         ++fChangeCount;
     }
+    // One change as the undo log keeps it: an element created, an element's text changed (what it
+    // held before: one text node of that type and value, or nothing), or a node removed (where it
+    // was: its parent and its next sibling then; whether it was in the tree or inside a removed one).
+    struct TUndoEntry {
+        enum class TKind { Created, TextChanged, Removed };
+        TKind Kind;
+        pugi::xml_node Node;
+        pugi::xml_node_type TextType = pugi::node_null;
+        std::string Text = "";
+        pugi::xml_node Parent = pugi::xml_node();
+        pugi::xml_node Next = pugi::xml_node();
+        bool Live = false;
+    };
+    void Undo(TUndoEntry Entry);
+    // Drops the undo log: the changes are on disk.
+    void KeepChanges();
 
     pugi::xml_document fMainDB;
+    // The name the store was given, for messages, and the file it leads to, where saves write.
     std::string fDBFileName;
+    std::string fFilePath;
     TOpenMode fMode;
     // Kept right through every change; a text index is built on a lookup, hence mutable.
     mutable TXMLNodeIndex fIndex;
     // Told of every change too, so that a save copies what did not change from the last file written.
     TXMLSavedText fSavedText;
-    // During a Delete: where removed elements wait until the walk is over (see Remove).
-    pugi::xml_node fRemoved;
+    // What each change since the last successful save did, oldest first, so that it can be undone;
+    // the elements removed meanwhile wait under fKept, beside the root element, never written.
+    std::vector<TUndoEntry> fUndoLog;
+    pugi::xml_node fKept;
+    // Whether the tree differed from the file before the first change of the log.
+    bool fChangedBeforeLog = false;
+    std::string fLastSaveFailure;
     bool fChanged = true;
     // Whether Save has run once: the first one may find the file already as it would write it.
     bool fSavedOnce = false;

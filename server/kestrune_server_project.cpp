@@ -58,7 +58,9 @@ int RunTracedLoop() {
 
 // The one way the program stops, whatever asked (a signal, closing the main window) and whatever
 // boxes are open: the final save, then the event loop ends. The loop is left with exit(), which no
-// window can refuse; a second request while the first is under way changes nothing.
+// window can refuse; a second request while the first is under way changes nothing. A final save
+// that fails ends the program with code 1 and says so on standard error: the ledger on disk is then
+// older than what the workstations were told.
 class TStop {
 public:
     explicit TStop(TKestrune_Form& Form) : fForm(Form) {}
@@ -67,8 +69,14 @@ public:
             return;
         }
         fStopping = true;
-        fForm.FormClose();
-        QCoreApplication::exit(0);
+        if (fForm.FormClose()) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        std::cerr << TMessenger::Join("Kestrune Server : arret : le registre n'a pas pu etre enregistre :",
+                                      fForm.LedgerSaveFailure())
+                  << std::endl;
+        QCoreApplication::exit(1);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "lfile_lock.h"
 #include "lformat_unit.h"
 #include "lini_manager_unit.h"
+#include "lreal_path.h"
 #include "ltimer.h"
 #include "ltrace_unit.h"
 #include "ludp_component.h"
@@ -25,8 +26,12 @@ TKestrune_Form::TKestrune_Form(TUdpFactory MakeUdp) : fMakeUdp(std::move(MakeUdp
 
 TKestrune_Form::~TKestrune_Form() = default;
 
+TFileLockAttempt TKestrune_Form::LockLedger() {
+    return TFileLock::TryAcquire(RealFolderOf(LedgerFileName));
+}
+
 void TKestrune_Form::FormCreate() {
-    TFileLockAttempt lock = TFileLock::TryAcquire(LedgerLockFileName);
+    TFileLockAttempt lock = LockLedger();
     if (lock.HeldElsewhere) {
         throw ELedgerHeld(LedgerHeldMessage);
     }
@@ -78,18 +83,19 @@ void TKestrune_Form::FormCreate() {
     Console.DeferLogSaves(true);
 }
 
-void TKestrune_Form::FormClose() {
+bool TKestrune_Form::FormClose() {
     Timer1.stop();
-    if (fParts) {
-        fParts->PaiementsXMLDBMgr.WaitForBackgroundSave();
-        fParts->PaiementsXMLDBMgr.Save();
-    }
+    const bool saved = !fParts || fParts->PaiementsXMLDBMgr.EnsureSaved();
     Console.DeferLogSaves(false);
+    return saved;
+}
+
+std::string TKestrune_Form::LedgerSaveFailure() const {
+    return fParts ? fParts->PaiementsXMLDBMgr.LastSaveFailure() : "";
 }
 
 void TKestrune_Form::Timer1Timer() {
-    fParts->PaiementsXMLDBMgr.WaitForBackgroundSave();
-    fParts->PaiementsXMLDBMgr.Save();
+    fParts->PaiementsXMLDBMgr.EnsureSaved();
 }
 
 TToolOutput TKestrune_Form::MemoOutput() {

@@ -14,6 +14,7 @@
 
 class TClientCommunicator;
 class TFileLock;
+struct TFileLockAttempt;
 class TIniManager;
 class TServerCommunicator;
 class TServerParts;
@@ -36,9 +37,6 @@ public:
     using TUdpFactory = std::function<std::unique_ptr<TUdpComponent>()>;
 
     static constexpr const char* LedgerFileName = "./Data/Paiements.xml";
-    // Held by the server for its whole life, so that no second server nor a tool that changes the
-    // ledger works on the same file at the same time.
-    static constexpr const char* LedgerLockFileName = "./Data/Paiements.xml.lock";
     static constexpr const char* LedgerHeldMessage =
         "./Data/Paiements.xml est deja utilise par un autre serveur lance dans ce dossier";
     static constexpr const char* SettingsFileName = "./Data/Parametres.ini";
@@ -55,9 +53,17 @@ public:
     // Raises ELedgerHeld when another server holds the ledger and EStartupError when it cannot be
     // read: then nothing listens.
     void FormCreate();
-    // The last save of the ledger, and of the request log, before the program ends.
-    void FormClose();
-    // The minute's save, once the first save, which runs beside the first answers, is over.
+    // The lock on the folder where the ledger really lies (its links followed), held by the server
+    // for its whole life, so that no second server nor a tool that changes the ledger works on the
+    // same file at the same time, even from another folder linking to it.
+    static TFileLockAttempt LockLedger();
+    // The last save of the ledger, and of the request log, before the program ends; also when the
+    // file was removed or changed from outside. False when the ledger could not be saved: the store
+    // says why (LedgerSaveFailure).
+    bool FormClose();
+    std::string LedgerSaveFailure() const;
+    // The minute's save, once the first save, which runs beside the first answers, is over: the
+    // file holds the ledger again within a minute of being removed or changed from outside.
     void Timer1Timer();
     // The operator tools: the purge of records without code, the debts by age, the consistency
     // check, the situation history. The check and the purge write to the request log, the other

@@ -16,8 +16,10 @@ constexpr size_t LoggedReplyLength = 200;
 } // namespace
 
 TRequestDispatcher::TRequestDispatcher(TXMLDBManager& Store, TKestruneConsole& Console,
-                                       TLedgerJournal& Journal, std::vector<TCommand> Commands)
-    : fStore(Store), fConsole(Console), fJournal(Journal), fCommands(std::move(Commands)) {}
+                                       TLedgerJournal& Journal, std::vector<TCommand> Commands,
+                                       std::function<void(const std::string& ClientCode)> RefreshClientRow)
+    : fStore(Store), fConsole(Console), fJournal(Journal), fCommands(std::move(Commands)),
+      fRefreshClientRow(std::move(RefreshClientRow)) {}
 
 std::string TRequestDispatcher::onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
                                                   const std::string& TheSourceIP, uint16_t TheSourcePort) {
@@ -37,6 +39,23 @@ std::string TRequestDispatcher::onReceiveKestrune(const std::string& TheId, cons
     fConsole.SaveLog("TKestrune_Form.onReceiveKestrune");
     DM.DeclareEnd("onReceiveKestrune " + TheId);
     return reply;
+}
+
+bool TRequestDispatcher::KeepChange(const TCommand& Command, const TJournalSnapshot& Before,
+                                    const std::string& TheMsg, const std::string& Sender) {
+    const TJournalSnapshot after = fJournal.Observe(Before.Subject, Before.Key);
+    if (!fStore.SaveChange(Command.Name + " " + MessageExcerpt(TheMsg))) {
+        // The grid row followed the change; it follows the undo too. An added invoice has its holder
+        // only after the change.
+        const std::string& client = Before.Client.empty() ? after.Client : Before.Client;
+        if (Before.Subject == TChangeSubject::Facture && !client.empty()) {
+            fRefreshClientRow(client);
+        }
+        return false;
+    }
+    // Before the reply leaves: a workstation that reads the journal after its answer finds the line.
+    fJournal.Record(Before, after, Sender, Command.Name, TheMsg);
+    return true;
 }
 
 void TRequestDispatcher::LogPing(const std::string& TheSourceIP) {
@@ -64,14 +83,12 @@ std::string TRequestDispatcher::Dispatch(const std::string& TheId, const std::st
         if (command.Name != TheId || (command.Check && !command.Check(TheMsg))) {
             continue;
         }
-        if (command.Changes == TChangeSubject::None) {
-            return command.Operation(TheMsg);
-        }
         const TJournalSnapshot before = fJournal.Observe(command.Changes, SM.GetField(TheMsg, 1, ';'));
         std::string reply = command.Operation(TheMsg);
-        // Before the reply leaves: a workstation that reads the journal after its answer finds the line.
-        fJournal.Record(before, Sender, TheId, TheMsg);
-        return reply;
+        if (fStore.ChangeCount() == before.ChangeCount || KeepChange(command, before, TheMsg, Sender)) {
+            return reply;
+        }
+        return "";
     }
     M.Error("Kestrune_Server_Project.onReceiveKestrune : Id non reconnu :", MessageExcerpt(TheId),
             "or bad param : ", MessageExcerpt(TheMsg));

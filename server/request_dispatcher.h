@@ -1,6 +1,8 @@
 #pragma once
 // Serves one complete request of a workstation: logs it, picks the command from the table, runs
-// it, saves the ledger, logs the reply and keeps the request log file on disk.
+// it, saves the ledger, logs the reply and keeps the request log file on disk. A change is answered
+// and journaled only once it is on disk; one whose save fails is undone and answered empty, as a
+// refused change is.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,8 +25,11 @@ struct TCommand {
 
 class TRequestDispatcher {
 public:
+    // RefreshClientRow brings a client's grid row back in line with the ledger after a change of one
+    // of its invoices was undone.
     TRequestDispatcher(TXMLDBManager& Store, TKestruneConsole& Console, TLedgerJournal& Journal,
-                       std::vector<TCommand> Commands);
+                       std::vector<TCommand> Commands,
+                       std::function<void(const std::string& ClientCode)> RefreshClientRow);
 
     std::string onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
                                   const std::string& TheSourceIP, uint16_t TheSourcePort);
@@ -33,9 +38,14 @@ private:
     void LogPing(const std::string& TheSourceIP);
     void LogReply(const std::string& Reply);
     std::string Dispatch(const std::string& TheId, const std::string& TheMsg, const std::string& Sender);
+    // Saves what Command changed, then journals it; or undoes it when the save fails. Answers
+    // whether the change is on disk.
+    bool KeepChange(const TCommand& Command, const TJournalSnapshot& Before, const std::string& TheMsg,
+                    const std::string& Sender);
 
     TXMLDBManager& fStore;
     TKestruneConsole& fConsole;
     TLedgerJournal& fJournal;
     std::vector<TCommand> fCommands;
+    std::function<void(const std::string& ClientCode)> fRefreshClientRow;
 };

@@ -6,13 +6,9 @@ TServerParts::TServerParts(const std::string& LedgerFileName, TKestruneConsole& 
                            std::function<void()> RequestClientBase)
     : PaiementsXMLDBMgr(LedgerFileName), Debts(PaiementsXMLDBMgr), Notes(PaiementsXMLDBMgr),
       Clients(PaiementsXMLDBMgr, Debts, Console, std::move(RequestClientBase)),
-      Grids(PaiementsXMLDBMgr, Debts), Mutations(PaiementsXMLDBMgr, Debts,
-                                                 [this](const std::string& ClientCode) {
-                                                     Clients.UpdateClientGrid(ClientCode);
-                                                     if (OnClientRowRefreshed) {
-                                                         OnClientRowRefreshed(ClientCode);
-                                                     }
-                                                 }),
+      Grids(PaiementsXMLDBMgr, Debts),
+      Mutations(PaiementsXMLDBMgr, Debts,
+                [this](const std::string& ClientCode) { RefreshClientRow(ClientCode); }),
       ReleveClient(PaiementsXMLDBMgr, Debts, Clients, Bequille, Console),
       RelevePaysVille(PaiementsXMLDBMgr, Debts, Clients, Bequille, Console),
       FacturesEchuesUneSemaine(PaiementsXMLDBMgr, Debts, Bequille, Console),
@@ -23,4 +19,12 @@ TServerParts::TServerParts(const std::string& LedgerFileName, TKestruneConsole& 
       Dispatcher(PaiementsXMLDBMgr, Console, Journal,
                  BuildCommandTable({Clients, Debts, Notes, Grids, Mutations, ReleveClient, RelevePaysVille,
                                     FacturesEchuesUneSemaine, FacturesParEcheance, Situations,
-                                    DataRelanceClient, DataResumePaiements, BalanceAgee})) {}
+                                    DataRelanceClient, DataResumePaiements, BalanceAgee}),
+                 [this](const std::string& ClientCode) { RefreshClientRow(ClientCode); }) {}
+
+void TServerParts::RefreshClientRow(const std::string& ClientCode) {
+    Clients.UpdateClientGrid(ClientCode);
+    if (OnClientRowRefreshed) {
+        OnClientRowRefreshed(ClientCode);
+    }
+}

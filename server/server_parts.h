@@ -60,4 +60,7 @@ public:
     TRequestDispatcher Dispatcher;
     // Told of each client whose grid row a ledger change refreshed, after the refresh.
     std::function<void(const std::string& ClientCode)> OnClientRowRefreshed;
+
+private:
+    void RefreshClientRow(const std::string& ClientCode);
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 #include "lfile_lines.h"
 #include "ltrace_unit.h"
@@ -18,7 +19,9 @@ bool TJournalFile::Append(const std::string& Line) {
         return false;
     }
     const std::string text = Line + '\n';
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    // On the disk before the change is answered: a power cut cannot take the line of a saved change.
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
+                         std::fflush(file) == 0 && ::fdatasync(fileno(file)) == 0;
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         M.Warning("TJournalFile.Append: ecriture incomplete de", fName);

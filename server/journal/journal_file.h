@@ -1,5 +1,6 @@
 #pragma once
-// The journal file: lines appended and flushed one by one, never rewritten. Once the file reaches
+// The journal file: lines appended one by one, each flushed to the disk before Append returns, never
+// rewritten. Once the file reaches
 // its size limit it becomes the previous journal (replacing the one before) and a new file starts,
 // so the journal never takes more than about twice the limit.
 #include <cstdint>

@@ -13,10 +13,6 @@
 TLedgerJournal::TLedgerJournal(TXMLDBManager& Store, const TDebts& Debts, TJournalFile& File)
     : fStore(Store), fDebts(Debts), fFile(File) {}
 
-unsigned long long TLedgerJournal::ChangeCount() const {
-    return fStore.ChangeCount();
-}
-
 TJournalSnapshot TLedgerJournal::Observe(TChangeSubject Subject, const std::string& Key) const {
     TJournalSnapshot snapshot;
     snapshot.Subject = Subject;
@@ -37,28 +33,23 @@ TJournalSnapshot TLedgerJournal::Observe(TChangeSubject Subject, const std::stri
     return snapshot;
 }
 
-void TLedgerJournal::Record(const TJournalSnapshot& Before, const std::string& Sender,
-                            const std::string& Command, const std::string& Message) {
-    if (fStore.ChangeCount() == Before.ChangeCount) {
-        return;
-    }
-    TJournalSnapshot after = Observe(Before.Subject, Before.Key);
+void TLedgerJournal::Record(const TJournalSnapshot& Before, const TJournalSnapshot& After,
+                            const std::string& Sender, const std::string& Command,
+                            const std::string& Message) {
     // An added invoice has its holder only after, a deleted one only before.
-    const std::string& client = Before.Client.empty() ? after.Client : Before.Client;
+    const std::string& client = Before.Client.empty() ? After.Client : Before.Client;
     const std::string facture = Before.Subject == TChangeSubject::Facture ? Before.Key : "";
+    std::string after = After.State;
     if (!facture.empty() && !client.empty() && fStore.Get(ClientPath(client) + ".code", -1).empty()) {
         // The client left with its last invoice, and its note with it.
-        after.State += ", client supprime";
+        after += ", client supprime";
     }
-    Write(Sender, Command, facture, client, MessageExcerpt(Message), Before.State, after.State);
+    Write(Sender, Command, facture, client, MessageExcerpt(Message), Before.State, after);
 }
 
-void TLedgerJournal::RecordRemoval(unsigned long long ChangeCountBefore, const std::string& Sender,
-                                   const std::string& Command, const std::string& Facture,
-                                   const std::string& Client) {
-    if (fStore.ChangeCount() != ChangeCountBefore) {
-        Write(Sender, Command, Facture, Client, "", "sans code", "supprime");
-    }
+void TLedgerJournal::RecordRemoval(const std::string& Sender, const std::string& Command,
+                                   const std::string& Facture, const std::string& Client) {
+    Write(Sender, Command, Facture, Client, "", "sans code", "supprime");
 }
 
 std::string TLedgerJournal::FactureState(const std::string& Facture) const {

@@ -1,7 +1,7 @@
 #pragma once
 // The journal of the changes made to the ledger. Around an operation that may change the ledger the
-// caller observes what the operation may change, runs it, and records: a line is written only when
-// the store itself counts a change, so a refused or idle operation leaves no line.
+// caller observes what the operation may change, runs it, observes again, and, once the store counts
+// a change and has saved it, records it: a refused, idle or unsaved operation leaves no line.
 #include <string>
 
 class TDebts;
@@ -32,14 +32,13 @@ public:
     TLedgerJournal(TXMLDBManager& Store, const TDebts& Debts, TJournalFile& File);
 
     TJournalSnapshot Observe(TChangeSubject Subject, const std::string& Key) const;
-    // Writes the line of the change when the store changed since Before: who sent it, the command,
-    // the first bytes of its message and the subject's state before and after.
-    void Record(const TJournalSnapshot& Before, const std::string& Sender, const std::string& Command,
-                const std::string& Message);
-    // Writes the line of a record a tool deleted when the store changed since ChangeCountBefore.
-    void RecordRemoval(unsigned long long ChangeCountBefore, const std::string& Sender,
-                       const std::string& Command, const std::string& Facture, const std::string& Client);
-    unsigned long long ChangeCount() const;
+    // Writes the line of a change saved: who sent it, the command, the first bytes of its message and
+    // the subject's state before and after.
+    void Record(const TJournalSnapshot& Before, const TJournalSnapshot& After, const std::string& Sender,
+                const std::string& Command, const std::string& Message);
+    // Writes the line of a record a tool deleted, once saved.
+    void RecordRemoval(const std::string& Sender, const std::string& Command, const std::string& Facture,
+                       const std::string& Client);
 
 private:
     std::string FactureState(const std::string& Facture) const;

@@ -44,7 +44,13 @@ bool TPurgeSansCode::Run() {
             Remove(ClientPath(C), "", C);
         }
     }
-    return fStore.Save();
+    if (!fStore.SaveChange(JournalCommand)) {
+        return false;
+    }
+    for (const TRemoved& removed : fRemoved) {
+        fJournal.RecordRemoval(fSender, JournalCommand, removed.Facture, removed.Client);
+    }
+    return true;
 }
 
 void TPurgeSansCode::Heading(const std::string& Title) {
@@ -64,8 +70,18 @@ bool TPurgeSansCode::LacksCode(const std::string& Path, const std::string& Code)
 }
 
 void TPurgeSansCode::Remove(const std::string& Path, const std::string& Facture, const std::string& Client) {
+    // A client's invoices go with it, each with its line.
+    const std::vector<std::string> invoices =
+        Facture.empty() ? LedgerFields(fStore.Get(Path + ".factures.facture.code", -1))
+                        : std::vector<std::string>();
     // Deleting what is not there changes nothing, and writes no line.
-    const unsigned long long before = fJournal.ChangeCount();
+    const unsigned long long before = fStore.ChangeCount();
     fStore.Delete(Path);
-    fJournal.RecordRemoval(before, fSender, JournalCommand, Facture, Client);
+    if (fStore.ChangeCount() == before) {
+        return;
+    }
+    for (const std::string& invoice : invoices) {
+        fRemoved.push_back({invoice, Client});
+    }
+    fRemoved.push_back({Facture, Client});
 }

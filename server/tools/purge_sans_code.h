@@ -4,9 +4,11 @@
 // code (typically a record left without its code element) is deleted; then the ledger is saved. It
 // tries numbers rather than walking the document, so records outside those ranges are never
 // examined. It lets pending events through after every number, so workstations are served (and see
-// the ledger partly purged) while it runs. Every record it deletes gets its line in the journal of
-// changes, under the name of whoever ran it.
+// the ledger partly purged) while it runs. Once its save succeeded, every record it deleted gets its
+// line in the journal of changes, under the name of whoever ran it, each invoice of a deleted client
+// included; a purge whose save fails is undone and writes none.
 #include <string>
+#include <vector>
 
 #include "tool_output.h"
 
@@ -26,7 +28,7 @@ public:
 
     TPurgeSansCode(TXMLDBManager& Store, TLedgerJournal& Journal, std::string Sender, TToolOutput Output);
 
-    // False when the ledger could not be saved at the end (the store has reported why).
+    // False when the ledger could not be saved at the end (the store has reported why and undone it).
     bool Run();
 
 private:
@@ -35,11 +37,18 @@ private:
     void Step(int Position);
     // Path's code child does not read Code.
     bool LacksCode(const std::string& Path, const std::string& Code) const;
-    // Deletes Path, journalled as concerning Facture (empty for a client) and Client.
+    // Deletes Path, to be journalled as concerning Facture (empty for a client) and Client.
     void Remove(const std::string& Path, const std::string& Facture, const std::string& Client);
+
+    // A record deleted, as its journal line names it.
+    struct TRemoved {
+        std::string Facture;
+        std::string Client;
+    };
 
     TXMLDBManager& fStore;
     TLedgerJournal& fJournal;
     std::string fSender;
     TToolOutput fOutput;
+    std::vector<TRemoved> fRemoved;
 };

@@ -185,7 +185,7 @@ int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, c
     const TToolOptions& options = *commandLine.Options;
     TFileLockAttempt lock;
     if (ChangesLedger(options.Tool)) {
-        lock = TFileLock::TryAcquire(TKestrune_Form::LedgerLockFileName);
+        lock = TKestrune_Form::LockLedger();
         if (lock.HeldElsewhere) {
             // ./trace.txt belongs to the server that holds the ledger: only standard error hears of it.
             Streams.Err << "kestrune_server --tool purge-sans-code : " << TKestrune_Form::LedgerHeldMessage

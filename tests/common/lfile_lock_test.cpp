@@ -1,6 +1,7 @@
 #include "lfile_lock.h"
 
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,33 +10,35 @@
 
 TEST(FileLock, OneHolderAtATimeUntilItLetsGo) {
     TScopedWorkDir dir;
-    TFileLockAttempt first = TFileLock::TryAcquire("ledger.lock");
+    std::filesystem::create_directory("ledger");
+    TFileLockAttempt first = TFileLock::TryAcquire("ledger");
     ASSERT_NE(first.Lock, nullptr) << first.Cause;
-    const TFileLockAttempt second = TFileLock::TryAcquire("ledger.lock");
+    const TFileLockAttempt second = TFileLock::TryAcquire("ledger");
     EXPECT_EQ(second.Lock, nullptr);
     EXPECT_TRUE(second.HeldElsewhere);
-    EXPECT_EQ(second.Cause, "ledger.lock : deja verrouille par un autre processus");
+    EXPECT_EQ(second.Cause, "ledger : deja verrouille par un autre processus");
 
     first.Lock.reset();
-    EXPECT_NE(TFileLock::TryAcquire("ledger.lock").Lock, nullptr);
+    EXPECT_NE(TFileLock::TryAcquire("ledger").Lock, nullptr);
 }
 
-TEST(FileLock, AFileThatCannotBeCreatedIsRefusedWithTheSystemsReason) {
+TEST(FileLock, AMissingFolderIsRefusedWithTheSystemsReason) {
     TScopedWorkDir dir;
-    const TFileLockAttempt attempt = TFileLock::TryAcquire("missing/ledger.lock");
+    const TFileLockAttempt attempt = TFileLock::TryAcquire("missing/ledger");
     EXPECT_EQ(attempt.Lock, nullptr);
     EXPECT_FALSE(attempt.HeldElsewhere);
-    EXPECT_EQ(attempt.Cause, "missing/ledger.lock : No such file or directory");
+    EXPECT_EQ(attempt.Cause, "missing/ledger : No such file or directory");
 }
 
 TEST(FileLock, AKilledHolderLeavesNoLockBehind) {
     TScopedWorkDir dir;
+    std::filesystem::create_directory("ledger");
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t holder = fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
-        const TFileLockAttempt attempt = TFileLock::TryAcquire("ledger.lock");
+        const TFileLockAttempt attempt = TFileLock::TryAcquire("ledger");
         const char held = attempt.Lock ? 'y' : 'n';
         (void)!write(ready[1], &held, 1);
         pause(); // until killed: the lock is never let go by the program itself
@@ -44,11 +47,11 @@ TEST(FileLock, AKilledHolderLeavesNoLockBehind) {
     char held = 0;
     ASSERT_EQ(read(ready[0], &held, 1), 1);
     ASSERT_EQ(held, 'y');
-    EXPECT_TRUE(TFileLock::TryAcquire("ledger.lock").HeldElsewhere);
+    EXPECT_TRUE(TFileLock::TryAcquire("ledger").HeldElsewhere);
 
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
-    const TFileLockAttempt after = TFileLock::TryAcquire("ledger.lock");
+    const TFileLockAttempt after = TFileLock::TryAcquire("ledger");
     EXPECT_NE(after.Lock, nullptr) << after.Cause;
     close(ready[0]);
     close(ready[1]);

@@ -16,6 +16,7 @@
 #include "lstring_manager_unit.h"
 #include "lxml_path.h"
 #include "lxml_text.h"
+#include "support/file_faults.h"
 #include "support/ledger_fixture.h"
 #include "support/reference_path_walker.h"
 
@@ -209,8 +210,12 @@ std::string FilterOnText(const std::string& PutPath) {
 }
 
 // Rewrites the file in place one byte longer, every range in it moved: what a copy from it would get wrong.
+// A byte in the middle of the file changed in place, its size and time kept: only its bytes tell.
 void ChangeBehindTheStore(const std::string& FileName) {
-    WriteWholeFile(FileName, " " + ReadWholeFile(FileName));
+    RewriteInPlaceKeepingTime(FileName, [](std::string& Text) {
+        char& middle = Text[Text.size() / 2];
+        middle = middle == 'a' ? 'b' : 'a';
+    });
 }
 
 const std::string ChangedBehind = "changed behind";
@@ -325,5 +330,50 @@ TEST_F(StoreDifferential, AnswersAndSavesAsThePlainWalker) {
             }
         }
         ASSERT_EQ(indexed.Stdout, plain.Stdout) << "seed " << seed;
+    }
+}
+
+// Random changes undone give back the tree as last saved, and a store whose changes were undone
+// answers every later Get, Put and Delete as a store freshly read from that tree: its indexes and
+// its document order came back with it.
+TEST_F(StoreDifferential, UndoneChangesLeaveTheStoreAsIfFreshlyRead) {
+    const size_t cases = EnvNumber("KESTRUNE_STORE_DIFF_CASES", 1500) / 5;
+    const uint64_t firstSeed = EnvNumber("KESTRUNE_STORE_DIFF_SEED", 1);
+    for (uint64_t seed = firstSeed; seed < firstSeed + cases; ++seed) {
+        TRandomLedger random(seed);
+        const std::string ledger = random.Ledger();
+        pugi::xml_document shape;
+        shape.load_string(ledger.c_str());
+        const auto change = [&] {
+            return random.Chance(60) ? TOperation{'P', random.Path(shape.document_element(), true)}
+                                     : TOperation{'D', random.Path(shape.document_element(), false, 30)};
+        };
+        std::vector<TOperation> undone;
+        for (size_t n = 1 + random.Below(20); n > 0; --n) {
+            undone.push_back(change());
+        }
+        std::vector<TOperation> after;
+        for (size_t n = 1 + random.Below(30); n > 0; --n) {
+            after.push_back(random.Chance(50) ? TOperation{'G', random.Path(shape.document_element(), false)}
+                                              : change());
+        }
+
+        TXMLDBManager& store = Open(ledger);
+        store.Save();
+        const std::string saved = ReadWholeFile(LedgerFile);
+        const auto noSave = [](const TOperation&) { return std::string(); };
+        RunAll(store, undone, fMessages, noSave);
+        store.UndoUnsavedChanges();
+        ASSERT_EQ(TreeText(), saved) << "seed " << seed;
+
+        WriteWholeFile("Data/fresh.xml", saved);
+        TXMLDBManager fresh("Data/fresh.xml", TOpenMode::ReadOnly);
+        const TOutcome expected = RunAll(fresh, after, fMessages, noSave);
+        const TOutcome answered = RunAll(store, after, fMessages, noSave);
+        for (size_t i = 0; i < after.size(); ++i) {
+            ASSERT_EQ(answered.Answers[i], expected.Answers[i])
+                << "seed " << seed << ", operation " << i + 1 << ": " << Describe(after[i]) << "\nledger:\n"
+                << ledger;
+        }
     }
 }

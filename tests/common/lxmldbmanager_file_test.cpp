@@ -266,8 +266,8 @@ TEST_F(LedgerSave, ASaveThatCannotWriteReportsTheCauseKeepsTheFileAndTriesAgainN
         const char* Name;
         std::function<void()> Block;
         std::function<void()> Unblock;
-        const char* Kept; // where the previous ledger then is
-        const char* Cause;
+        const char* Kept;  // where the previous ledger then is
+        const char* Cause; // after the temporary file's name, beside where the ledger really lies
     } cases[] = {
         {"folder replaced by a file",
          [] {
@@ -278,20 +278,21 @@ TEST_F(LedgerSave, ASaveThatCannotWriteReportsTheCauseKeepsTheFileAndTriesAgainN
              fs::remove("Data");
              fs::rename("Data.kept", "Data");
          },
-         "Data.kept/Paiements.xml", "creation de Data/Paiements.xml.tmp : Not a directory"},
+         "Data.kept/Paiements.xml", ".tmp : Not a directory"},
         {"temporary name taken by a folder", [] { fs::create_directories("Data/Paiements.xml.tmp/x"); },
-         [] { fs::remove_all("Data/Paiements.xml.tmp"); }, "Data/Paiements.xml",
-         "creation de Data/Paiements.xml.tmp : Is a directory"},
+         [] { fs::remove_all("Data/Paiements.xml.tmp"); }, "Data/Paiements.xml", ".tmp : Is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TXMLDBManager& db = Open();
+        const std::string real = fs::canonical(LedgerFile).string();
         fMessages.Clear();
         db.Put("clients.client-code=0123.notes_publiques=nouvelle");
         c.Block();
         EXPECT_FALSE(db.Save());
-        EXPECT_EQ(fMessages.Shown(), std::vector<std::string>{std::string("Error:TXMLDBManager.Save: ") +
-                                                              LedgerFile + " non enregistre : " + c.Cause});
+        EXPECT_EQ(fMessages.Shown(),
+                  std::vector<std::string>{"Error:TXMLDBManager.Save: " + LedgerFile +
+                                           " non enregistre : creation de " + real + c.Cause});
         EXPECT_EQ(ReadWholeFile(c.Kept), FixtureLedger);
         c.Unblock();
         EXPECT_TRUE(db.Save());

@@ -82,6 +82,23 @@ TEST_F(KestruneServerTest, ServesGridDebtAndNotesThenSavesAndLogsOnSigterm) {
     }
 }
 
+// The ledger removed by mistake is written back at the close; when even that cannot be written,
+// the program says so and ends with code 1, so that whoever stopped it knows the file is behind.
+TEST_F(KestruneServerTest, AFinalSaveThatFailsEndsWithCode1NamingTheFile) {
+    EXPECT_EQ(Request("SETNOTECLIENT", "0002;payera en juin"), "");
+    std::filesystem::remove("Data/Paiements.xml");
+    std::filesystem::create_directories("Data/Paiements.xml.tmp/bloque");
+
+    fServer.terminate();
+    EXPECT_EQ(ExitCodeOf(fServer), 1);
+    const std::string errors = Text(fServer.readAllStandardError());
+    EXPECT_NE(errors.find("Kestrune Server : arret : le registre n'a pas pu etre enregistre : "
+                          "./Data/Paiements.xml : creation de "),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("Paiements.xml.tmp : Is a directory"), std::string::npos) << errors;
+}
+
 TEST_F(KestruneServerTest, LongNoteTravelsInChunksBothWays) {
     // Dots, dashes and equal signs are escaped in the ledger path and must come back as they went.
     std::string note;

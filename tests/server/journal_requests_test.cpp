@@ -5,6 +5,7 @@
 #include "journal/journal_line.h"
 #include "ltrace_unit.h"
 #include "server/server_fixture.h"
+#include "support/file_faults.h"
 
 namespace {
 
@@ -87,6 +88,45 @@ TEST_F(JournalRequestsTest, OneLinePerAcceptedChangeNoneForARefusedOne) {
                                                                       .Avant = step.avant,
                                                                       .Apres = step.apres}));
     }
+}
+
+// On a full disk a change is refused as a bad one is: answered empty, undone (every read-back agrees
+// with the file, the grid row too), journaled nowhere, and reported with its cause. Once the disk
+// takes writes again, changes are kept again.
+TEST_F(JournalRequestsTest, AChangeTheDiskRefusesIsUndoneAndNeitherAnsweredAsDoneNorJournaled) {
+    fStore->Save();
+    const std::string saved = ReadWholeFile("Data/Paiements.xml");
+    fClients->onReceiveClients("GRILLECLIENTSPOURKESTRUNE", "0123;PHARMACIE;;DOUALA;CAMEROUN;;;");
+    const std::string grid = fClients->BuildGrilleClients();
+    const std::string payments = Request("GRILLEPAIEMENTS", "FA10001");
+    fMessages.Clear();
+    for (const auto& [id, msg] : std::vector<std::pair<std::string, std::string>>{
+             {"ADDPAIEMENT", "FA10001;01/06/2021;30;acompte"},
+             {"ADDFACTURE", "FA30001;01/06/2021;0456;PHARMA;150"},
+             {"SUPPRFACTURE", "FA10002"},
+             {"SETNOTECLIENT", "0123;nouvelle"}}) {
+        SCOPED_TRACE(id);
+        {
+            TScopedFileSizeLimit fullDisk(64);
+            EXPECT_EQ(Request(id, msg), "");
+        }
+        EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), saved);
+        EXPECT_EQ(Request("GRILLEPAIEMENTS", "FA10001"), payments);
+        EXPECT_EQ(Request("GETNOTECLIENT", "0123"), "0123;ancienne");
+        EXPECT_EQ(Request("FILTREFACTURESDEJAENREGISTREES", "FA30001;FA10002"), "FA30001");
+        EXPECT_EQ(fClients->BuildGrilleClients(), grid);
+        EXPECT_TRUE(Journal().empty());
+        const std::vector<std::string> shown = fMessages.Shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("File too large ; modification annulee : " + id + " " + msg),
+                  std::string::npos)
+            << shown[0];
+        fMessages.Clear();
+    }
+    Request("ADDPAIEMENT", "FA10001;01/06/2021;30;acompte");
+    EXPECT_NE(Request("GRILLEPAIEMENTS", "FA10001"), payments);
+    EXPECT_NE(ReadWholeFile("Data/Paiements.xml"), saved);
+    EXPECT_EQ(Journal().size(), 1u);
 }
 
 TEST_F(JournalRequestsTest, LongMessageIsQuotedByItsFirstBytes) {

@@ -1,5 +1,6 @@
 #include "kestrune_server_unit.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
@@ -78,7 +79,7 @@ TEST_F(ServerFormTest, StartsOnAnEmptyLedgerAndServesAtOnce) {
     EXPECT_EQ(ReadWholeFile("Data/logsKestrune_Server.txt"), log);
 }
 
-TEST_F(ServerFormTest, TheTimerAndTheCloseSaveTheLedgerOnlyWhenItChanged) {
+TEST_F(ServerFormTest, TheTimerAndTheCloseWriteTheLedgerBackWhateverHappenedToTheFile) {
     WriteData("<ledger></ledger>");
     TKestrune_Form form(Sockets());
     form.FormCreate();
@@ -86,11 +87,21 @@ TEST_F(ServerFormTest, TheTimerAndTheCloseSaveTheLedgerOnlyWhenItChanged) {
     // the first answers; the minute's save waits for that first one.
     form.Timer1Timer();
     EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), EmptyLedger);
-    // Nothing changed since: neither the timer nor the close writes.
+    // Changed or removed behind the server's back, the file holds the ledger again within a minute,
+    // and at the close.
     WriteWholeFile("Data/Paiements.xml", "changed behind the server's back");
     form.Timer1Timer();
-    form.FormClose();
-    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), "changed behind the server's back");
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), EmptyLedger);
+    std::filesystem::remove("Data/Paiements.xml");
+    EXPECT_TRUE(form.FormClose());
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), EmptyLedger);
+    const std::vector<std::string> warnings = fMessages.Warnings();
+    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                            [](const std::string& Warning) {
+                                return Warning.find("supprime ou modifie hors du serveur") !=
+                                       std::string::npos;
+                            }),
+              2);
 }
 
 TEST_F(ServerFormTest, AnUnreadableLedgerStopsTheStartBeforeAnythingListens) {
@@ -118,6 +129,25 @@ TEST_F(ServerFormTest, ASecondServerOnTheSameFolderIsRefusedUntilTheFirstEnds) {
     first.reset();
     TKestrune_Form third(Sockets());
     EXPECT_NO_THROW(third.FormCreate());
+}
+
+// The lock is on the folder where the ledger really lies: no lock file to delete by hand, and a
+// second folder whose ledger is a link to the same file is refused as well.
+TEST_F(ServerFormTest, AFolderLinkingToALedgerInUseIsRefused) {
+    WriteData(EmptyLedger);
+    TKestrune_Form first(Sockets());
+    first.FormCreate();
+    for (const auto& entry : std::filesystem::directory_iterator("Data")) {
+        EXPECT_NE(entry.path().extension(), ".lock");
+    }
+    std::filesystem::create_directories("other/Data");
+    std::filesystem::create_symlink(std::filesystem::absolute("Data/Paiements.xml"),
+                                    "other/Data/Paiements.xml");
+    std::filesystem::copy_file("Data/Parametres.ini", "other/Data/Parametres.ini");
+    std::filesystem::current_path("other");
+    TKestrune_Form second(Sockets());
+    EXPECT_THROW(second.FormCreate(), ELedgerHeld);
+    std::filesystem::current_path("..");
 }
 
 TEST_F(ServerFormTest, OperatorButtonsActOnTheConsole) {

@@ -3,6 +3,7 @@
 #include "journal/journal_file.h"
 #include "journal/journal_line.h"
 #include "server/tool_fixture.h"
+#include "support/file_faults.h"
 
 namespace {
 
@@ -42,9 +43,11 @@ TEST_F(PurgeSansCodeTest, DeletesWhatLacksItsCodeWithinTheRangesAndSaves) {
     LoadLedger(xml);
     EXPECT_TRUE(Purge());
     EXPECT_EQ(fLines, Headings);
-    // One line per record deleted, the invoice's naming the client that held it.
+    // One line per record deleted, the invoice's naming the client that held it, and one per invoice
+    // deleted with its client.
     EXPECT_EQ(TJournalFile().ReadAll(),
-              (std::vector<std::string>{RemovalLine("FA24001", "0123"), RemovalLine("", "0042")}));
+              (std::vector<std::string>{RemovalLine("FA24001", "0123"), RemovalLine("FA30000", "0042"),
+                                        RemovalLine("", "0042")}));
     EXPECT_EQ(fYields, 13001 + 1000);
     EXPECT_EQ(fConsole.ProgressBar3.Max, 1000);
     EXPECT_EQ(fConsole.ProgressBar3.Position, 999);
@@ -56,6 +59,19 @@ TEST_F(PurgeSansCodeTest, DeletesWhatLacksItsCodeWithinTheRangesAndSaves) {
     // Outside the ranges: never examined, though without code.
     EXPECT_EQ(saved.Get("clients.client-code=0123.factures.facture-code=FA40000.date"), "01/03/2021");
     EXPECT_EQ(saved.Get("clients.client-code=1234.factures.facture-code=FA12340.date"), "01/03/2021");
+}
+
+TEST_F(PurgeSansCodeTest, APurgeTheDiskRefusesIsUndoneAndJournaledNowhere) {
+    const std::string xml =
+        Without(LedgerXml({{"0042", {{"FA30000", "due", "01/03/2021", "100"}}}}), "      <code>0042</code>");
+    LoadLedger(xml);
+    {
+        TScopedFileSizeLimit fullDisk(64);
+        EXPECT_FALSE(Purge());
+    }
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), xml);
+    EXPECT_EQ(fStore->Get("clients.client.factures.facture.code"), "FA30000");
+    EXPECT_FALSE(std::filesystem::exists(TJournalFile::FileName));
 }
 
 TEST_F(PurgeSansCodeTest, AConsistentLedgerIsRewrittenUnchanged) {

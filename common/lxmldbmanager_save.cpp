@@ -1,0 +1,114 @@
+// TXMLDBManager: writing the tree back to its file.
+#include "lxmldbmanager_unit.h"
+
+#include <chrono>
+
+#include "ltrace_unit.h"
+
+bool TXMLDBManager::Save() {
+    const TSaveOutcome outcome = SaveWhenChanged();
+    if (outcome.Saved) {
+        return true;
+    }
+    return fMode != TOpenMode::ReadOnly && ReportFailure(outcome);
+}
+
+bool TXMLDBManager::SaveChange(const std::string& Change) {
+    const TSaveOutcome outcome = SaveWhenChanged();
+    if (outcome.Saved) {
+        return true;
+    }
+    UndoUnsavedChanges();
+    M.Error("TXMLDBManager.Save:", fDBFileName, "non enregistre :", outcome.Cause,
+            "; modification annulee :", Change);
+    return false;
+}
+
+bool TXMLDBManager::EnsureSaved() {
+    WaitForBackgroundSave();
+    if (fMode == TOpenMode::ReadOnly) {
+        return false;
+    }
+    if (!fChanged && !fSavedText.IsFileAsWritten(fFilePath)) {
+        M.Warning("TXMLDBManager.Save:", fDBFileName,
+                  "supprime ou modifie hors du serveur depuis son dernier enregistrement : reecrit");
+        fSavedText.Forget();
+        fChanged = true;
+    }
+    return Save();
+}
+
+TXMLDBManager::TSaveOutcome TXMLDBManager::SaveWhenChanged() {
+    if (fMode == TOpenMode::ReadOnly) {
+        return {.Cause = "ouvert en lecture seule"};
+    }
+    if (fBackgroundSave.valid()) {
+        if (fBackgroundSave.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            return {.Saved = true};
+        }
+        EndBackgroundSave();
+    }
+    if (!fChanged) {
+        return {.Saved = true};
+    }
+    const TSaveOutcome outcome = WriteTree(FirstSaveAsRead());
+    TakeOutcome(outcome);
+    return outcome;
+}
+
+bool TXMLDBManager::FirstSaveAsRead() {
+    // A tree as read from a file already in the store's layout (the case whenever the store wrote it)
+    // would be written back byte for byte: comparing costs a large ledger's text but no disk write.
+    const bool asRead = fChangeCount == 0 && !fSavedOnce;
+    fSavedOnce = true;
+    return asRead;
+}
+
+TXMLDBManager::TSaveOutcome TXMLDBManager::WriteTree(bool AsRead) {
+    TSaveOutcome outcome;
+    outcome.Saved = (AsRead && fSavedText.FileHolds(fMainDB, fFilePath)) ||
+                    fSavedText.Write(fMainDB, fFilePath, outcome.Cause, outcome.ChangedOutside);
+    return outcome;
+}
+
+bool TXMLDBManager::TakeOutcome(const TSaveOutcome& Outcome) {
+    if (Outcome.ChangedOutside) {
+        M.Warning("TXMLDBManager.Save:", fDBFileName,
+                  "modifie hors du serveur depuis son dernier enregistrement : reecrit en entier");
+    }
+    if (!Outcome.Saved) {
+        fLastSaveFailure = fDBFileName + " : " + Outcome.Cause;
+        return false;
+    }
+    fLastSaveFailure.clear();
+    fChanged = false;
+    KeepChanges();
+    return true;
+}
+
+bool TXMLDBManager::ReportFailure(const TSaveOutcome& Outcome) {
+    M.Error("TXMLDBManager.Save:", fDBFileName, "non enregistre :", Outcome.Cause);
+    return false;
+}
+
+void TXMLDBManager::SaveInBackground() {
+    if (fMode == TOpenMode::ReadOnly || !fChanged || fBackgroundSave.valid()) {
+        return;
+    }
+    // The tree stays unchanged until the save is taken in: Put and Delete wait for it.
+    fBackgroundSave =
+        std::async(std::launch::async, [this, asRead = FirstSaveAsRead()] { return WriteTree(asRead); });
+}
+
+void TXMLDBManager::WaitForBackgroundSave() {
+    if (fBackgroundSave.valid()) {
+        EndBackgroundSave();
+    }
+}
+
+void TXMLDBManager::EndBackgroundSave() {
+    const TSaveOutcome outcome = fBackgroundSave.get();
+    if (!TakeOutcome(outcome)) {
+        ReportFailure(outcome);
+    }
+}
