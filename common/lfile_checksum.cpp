@@ -1,42 +1,56 @@
 #include "lfile_checksum.h"
 
-#include <sys/mman.h>
-#include <sys/stat.h>
+#include <cerrno>
+#include <string>
+#include <unistd.h>
 #include <xxhash.h>
 
-uint64_t Checksum(std::string_view Bytes) {
-    return XXH3_64bits(Bytes.data(), Bytes.size());
+namespace {
+
+constexpr size_t BlockSize = 1 << 20;
+
+} // namespace
+
+struct TChecksum::TState {
+    XXH3_state_t* State = XXH3_createState();
+    ~TState() { XXH3_freeState(State); }
+};
+
+TChecksum::TChecksum() : fState(std::make_unique<TState>()) {
+    Reset();
 }
 
-TFileView::TFileView(int Fd) {
-    struct stat status {};
-    if (Fd < 0 || ::fstat(Fd, &status) != 0) {
-        return;
-    }
-    fSize = static_cast<size_t>(status.st_size);
-    if (fSize == 0) {
-        fReadable = true;
-        return;
-    }
-    // Populated at once: the whole file is read right after, and faulting it in page by page costs more.
-    void* data = ::mmap(nullptr, fSize, PROT_READ, MAP_SHARED | MAP_POPULATE, Fd, 0);
-    if (data == MAP_FAILED) {
-        fSize = 0;
-        return;
-    }
-    fData = data;
-    fReadable = true;
+TChecksum::~TChecksum() = default;
+
+void TChecksum::Add(std::string_view Bytes) {
+    XXH3_64bits_update(fState->State, Bytes.data(), Bytes.size());
 }
 
-TFileView::~TFileView() {
-    if (fData) {
-        ::munmap(fData, fSize);
-    }
+uint64_t TChecksum::Value() const {
+    return XXH3_64bits_digest(fState->State);
 }
 
-std::string_view TFileView::Range(uint64_t Offset, uint64_t Length) const {
-    if (Offset > fSize || Length > fSize - Offset) {
-        return {};
+void TChecksum::Reset() {
+    XXH3_64bits_reset(fState->State);
+}
+
+bool ReadFileBlocks(int Fd, const std::function<void(std::string_view Block)>& Consume) {
+    if (Fd < 0) {
+        return false;
     }
-    return Bytes().substr(static_cast<size_t>(Offset), static_cast<size_t>(Length));
+    std::string block(BlockSize, '\0');
+    for (off_t offset = 0;;) {
+        const ssize_t n = ::pread(Fd, block.data(), block.size(), offset);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+        Consume(std::string_view(block.data(), static_cast<size_t>(n)));
+        offset += n;
+    }
 }

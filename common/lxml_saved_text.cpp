@@ -1,5 +1,6 @@
 #include "lxml_saved_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -77,23 +78,38 @@ private:
     bool fCopyingNext = false;
 };
 
-// Takes the checksums of the file open as Fd and of each unit in it; false when it cannot be read
-// or a copied unit does not hold the bytes first written there.
+// Takes the checksums of the file open as Fd and of each unit in it, reading it once from start to
+// end; false when it cannot be read or a copied unit does not hold the bytes first written there.
 bool TakeChecksums(int Fd, std::vector<TPlacedUnit>& Units, uint64_t& FileChecksum) {
-    const TFileView view(Fd);
-    if (!view.Readable()) {
-        return false;
-    }
-    for (TPlacedUnit& unit : Units) {
-        const std::string_view bytes = view.Range(unit.Range.Offset, unit.Range.Length);
-        const uint64_t checksum = Checksum(bytes);
-        if (bytes.size() != unit.Range.Length || (unit.Copied && checksum != unit.Checksum)) {
-            return false;
+    TChecksum file;
+    TChecksum unit;
+    auto current = Units.begin();
+    uint64_t offset = 0;
+    bool same = true;
+    const bool read = ReadFileBlocks(Fd, [&](std::string_view Block) {
+        file.Add(Block);
+        // The units lie in file order, one after the other; what lies between them is in no unit.
+        for (uint64_t at = offset; current != Units.end() && at < offset + Block.size();) {
+            const uint64_t end = current->Range.Offset + current->Range.Length;
+            if (at < current->Range.Offset) {
+                at = current->Range.Offset;
+                continue;
+            }
+            const uint64_t until = std::min(end, offset + Block.size());
+            unit.Add(Block.substr(at - offset, until - at));
+            at = until;
+            if (at == end) {
+                same = same && (!current->Copied || unit.Value() == current->Checksum);
+                current->Checksum = unit.Value();
+                unit.Reset();
+                ++current;
+            }
         }
-        unit.Checksum = checksum;
-    }
-    FileChecksum = Checksum(view.Bytes());
-    return true;
+        offset += Block.size();
+    });
+    FileChecksum = file.Value();
+    // A file cut short leaves units unread.
+    return read && same && current == Units.end();
 }
 
 TUnits EntriesOf(const std::vector<TPlacedUnit>& Placed) {
@@ -220,8 +236,9 @@ bool TXMLSavedText::IsFileAsWritten(const std::string& FileName) const {
     const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
     bool same = IdentityOf(fd) == fFile->Identity;
     if (same) {
-        const TFileView view(fd);
-        same = view.Readable() && Checksum(view.Bytes()) == fFile->Checksum;
+        TChecksum checksum;
+        same = ReadFileBlocks(fd, [&checksum](std::string_view Block) { checksum.Add(Block); }) &&
+               checksum.Value() == fFile->Checksum;
     }
     if (fd >= 0) {
         ::close(fd);

@@ -311,6 +311,8 @@ TEST_F(StoreDifferential, AnswersAndSavesAsThePlainWalker) {
                 ChangeBehindTheStore(LedgerFile);
             }
             store.Save();
+            // The store alone tells a file changed behind it; the saved text is compared below.
+            fMessages.Clear();
             savedAt = store.ChangeCount();
             const std::string file = ReadWholeFile(LedgerFile);
             return file == TreeText() ? file : "not the text of the store's tree:\n" + file;
