@@ -3,24 +3,19 @@
 #include <iostream>
 
 #include "lfile_lines.h"
+#include "lprintable_line.h"
+#include "lutf8.h"
 #include "lutils_unit.h"
 
 TTrace_Form* Trace_Form = nullptr;
 TMessenger M;
 
-namespace {
-const char* const TraceFileName = "./trace.txt";
-}
-
 std::string MessageExcerpt(const std::string& Message) {
     if (Message.size() <= MaxQuotedBytes) {
         return Message;
     }
-    size_t cut = MaxQuotedBytes;
-    while (cut > 0 && (static_cast<unsigned char>(Message[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return Message.substr(0, cut) + "... (" + std::to_string(Message.size()) + " octets)";
+    return std::string(Utf8Prefix(Message, MaxQuotedBytes)) + "... (" + std::to_string(Message.size()) +
+           " octets)";
 }
 
 void TTrace_Form::Button1Click() {
@@ -53,6 +48,10 @@ void TMessenger::SetEcho(std::function<void(const std::string& Line)> Echo) {
     fEcho = std::move(Echo);
 }
 
+void TMessenger::SetTraceFile(std::string FileName) {
+    fTraceFile = std::move(FileName);
+}
+
 void TMessenger::Append(std::initializer_list<std::string> Lines) {
     if (!Trace_Form) {
         return;
@@ -76,24 +75,26 @@ void TMessenger::Notify(const std::string& Kind, const std::string& Text) const 
 }
 
 void TMessenger::MessLine(const std::string& Text) {
-    Append({Text});
+    Append({PrintableLine(Text)});
 }
 
 void TMessenger::WarningLine(const std::string& Text) {
-    Append({"---Warning---", Text});
+    Append({"---Warning---", PrintableLine(Text)});
     Save();
 }
 
 void TMessenger::ErrorLine(const std::string& Text) {
-    Append({"", "----------ERROR----------", Text});
+    const std::string line = PrintableLine(Text);
+    Append({"", "----------ERROR----------", line});
     Save();
-    Notify("Error", Text);
+    Notify("Error", line);
 }
 
 void TMessenger::ShowLine(const std::string& Text) {
-    Append({"", "-----Show-----", Text});
+    const std::string line = PrintableLine(Text);
+    Append({"", "-----Show-----", line});
     Save();
-    Notify("Show", Text);
+    Notify("Show", line);
 }
 
 void TMessenger::SuiviLine(int Id, const std::string& Text) {
@@ -104,9 +105,10 @@ void TMessenger::SuiviLine(int Id, const std::string& Text) {
         return;
     }
     std::string& label = Trace_Form->Labels[static_cast<size_t>(Id - 1)];
+    const std::string line = PrintableLine(Text);
     // The client side reports the same queue length every tick: only a new text is worth a repaint.
-    if (label != Text) {
-        label = Text;
+    if (label != line) {
+        label = line;
         Trace_Form->Changed(TTrace_Form::TChange::Labels);
     }
 }
@@ -122,8 +124,8 @@ void TMessenger::DeferSaves(bool Deferred) {
 }
 
 void TMessenger::WriteTraceFile() const {
-    if (Trace_Form) {
-        WriteFileLines(TraceFileName, Trace_Form->Trace_Memo);
+    if (Trace_Form && !fTraceFile.empty()) {
+        WriteFileLines(fTraceFile, Trace_Form->Trace_Memo);
     }
 }
 

@@ -65,6 +65,8 @@ std::string MessageExcerpt(const std::string& Message);
 
 class TMessenger {
 public:
+    static constexpr const char* DefaultTraceFile = "./trace.txt";
+
     // Kind of a report that the operator must see: "Error" or "Show".
     using TNotifier = std::function<void(const std::string& Kind, const std::string& Text)>;
 
@@ -74,6 +76,9 @@ public:
     // Every line added to the trace memo is also handed to Echo, as it comes: without a window, a
     // tool shows its trace on standard error. An empty echo removes it.
     void SetEcho(std::function<void(const std::string& Line)> Echo);
+    // Where Save writes the memo, ./trace.txt unless set; empty: nowhere. A tool run beside the
+    // server must leave the server's trace file alone.
+    void SetTraceFile(std::string FileName);
 
     // The first value's text, then each further non-empty text preceded by one space.
     template <typename... V>
@@ -81,13 +86,15 @@ public:
         return JoinTexts({MessageText(Values)...});
     }
 
+    // Each report stays one line of the trace, whatever it quotes: its joined text is written as
+    // PrintableLine gives it, in the memo, the labels, the box and on standard error alike.
     template <typename... V> void Mess(const V&... Values) { MessLine(Join(Values...)); }
     template <typename... V> void Warning(const V&... Values) { WarningLine(Join(Values...)); }
     template <typename... V> void Error(const V&... Values) { ErrorLine(Join(Values...)); }
     template <typename... V> void Show(const V&... Values) { ShowLine(Join(Values...)); }
     template <typename... V> void Suivi(int Id, const V&... Values) { SuiviLine(Id, Join(Values...)); }
 
-    // Writes the whole memo to ./trace.txt, replacing the file; while saves are deferred, once the
+    // Writes the whole memo to the trace file, replacing it; while saves are deferred, once the
     // event loop is reached again, however many saves were asked for in between.
     void Save();
     void Refresh();
@@ -109,6 +116,7 @@ private:
 
     TNotifier fNotifier;
     std::function<void(const std::string& Line)> fEcho;
+    std::string fTraceFile = DefaultTraceFile;
     TDeferredCall fSave{std::chrono::milliseconds(0), [this] { WriteTraceFile(); }};
 };
 

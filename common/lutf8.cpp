@@ -49,3 +49,17 @@ std::optional<TUtf8Char> DecodeUtf8(std::string_view Text, size_t Pos) {
     }
     return TUtf8Char{code, lead->Length};
 }
+
+std::string_view Utf8Prefix(std::string_view Text, size_t MaxBytes) {
+    if (Text.size() <= MaxBytes) {
+        return Text;
+    }
+    // A character has at most three continuation bytes: going further back would only eat into
+    // bytes that are not UTF-8 anyway.
+    constexpr size_t MaxContinuations = 3;
+    size_t cut = MaxBytes;
+    while (cut > 0 && MaxBytes - cut < MaxContinuations && (static_cast<uint8_t>(Text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return Text.substr(0, cut);
+}

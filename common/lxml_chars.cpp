@@ -24,3 +24,15 @@ bool IsXMLText(std::string_view Text) {
     }
     return true;
 }
+
+std::string ToXMLText(std::string_view Text) {
+    std::string text;
+    text.reserve(Text.size());
+    for (size_t i = 0; i < Text.size();) {
+        const std::optional<TUtf8Char> c = DecodeUtf8(Text, i);
+        const size_t length = c ? c->Length : 1;
+        text += c && IsXMLChar(c->Code) ? Text.substr(i, length) : ReplacementCharacter;
+        i += length;
+    }
+    return text;
+}

@@ -10,6 +10,8 @@
 #include "ledger/ledger_paths.h"
 #include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
+#include "lutf8.h"
+#include "lxml_chars.h"
 #include "lxmldbmanager_unit.h"
 
 namespace {
@@ -27,6 +29,18 @@ bool RowLess(const std::string& A, const std::string& B) {
 
 bool RowsEqual(const std::string& A, const std::string& B) {
     return strcasecmp(A.c_str(), B.c_str()) == 0;
+}
+
+// The fields of one client made fit for the ledger, as a change to it must be: the base reaches the
+// replies, the statements and the files we write. True when some text had to be replaced.
+bool MendClientFields(std::vector<std::string>::iterator First, std::vector<std::string>::iterator Last) {
+    bool mended = false;
+    for (auto field = First; field != Last; ++field) {
+        std::string text = ToXMLText(*field);
+        mended = mended || text != *field;
+        *field = std::move(text);
+    }
+    return mended;
 }
 
 // The rows in grid order, of rows equal but for case the first only, as adding them one by one
@@ -49,7 +63,8 @@ void TClientBase::onReceiveClients(const std::string& TheID, const std::string& 
     DM.DeclareBegin("onReceiveClients " + TheID);
     fConsole.AddLogLine("");
     fConsole.AddLogLine("---- " + DateTimeToStr(Now()) + " -----");
-    fConsole.AddLogLine("Id : " + MessageExcerpt(TheID) + " Msg : " + TheMsg.substr(0, LoggedAnswerLength));
+    fConsole.AddLogLine("Id : " + MessageExcerpt(TheID) +
+                        " Msg : " + std::string(Utf8Prefix(TheMsg, LoggedAnswerLength)));
     fConsole.LimitLog();
     if (TheID == ClientBaseRequestId) {
         fConsole.Label1 = {"Base Clients Recue", clGreen};
@@ -69,6 +84,11 @@ void TClientBase::StoreClientsDatas(const std::string& TheDatas) {
         std::vector<std::string> fields;
         SM.FieldsToStringList(TheDatas, ';', &fields, 1);
         for (size_t i = 0; i + FieldsPerClient <= fields.size(); i += FieldsPerClient) {
+            const auto first = fields.begin() + static_cast<std::ptrdiff_t>(i);
+            if (MendClientFields(first, first + FieldsPerClient)) {
+                M.Warning("TKestrune_Form.StoreClientsDatas: client", fields[i],
+                          ": texte non UTF-8 ou caractere interdit remplace par U+FFFD");
+            }
             std::string line = fields[i + 1];
             for (size_t k = i + 2; k < i + FieldsPerClient; ++k) {
                 line += ';' + fields[k];

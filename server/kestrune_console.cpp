@@ -1,11 +1,12 @@
 #include "kestrune_console.h"
 
 #include "lfile_lines.h"
+#include "lprintable_line.h"
 #include "ltrace_unit.h"
 #include "lutils_unit.h"
 
 void TKestruneConsole::AddLogLine(const std::string& Line) {
-    Kestrune_Memo.push_back(Line);
+    Kestrune_Memo.push_back(PrintableLine(Line));
     Changed();
 }
 

@@ -50,6 +50,8 @@ public:
     TKestruneConsole(const TKestruneConsole&) = delete;
     TKestruneConsole& operator=(const TKestruneConsole&) = delete;
 
+    // Line is written as PrintableLine gives it: whatever a request or the ledger puts in it, it is
+    // one line of the log, on screen and in the file, and the bound counts the file's lines.
     void AddLogLine(const std::string& Line);
     // Bounds the log to MaxLogLines the way the request log always is.
     void LimitLog();

@@ -4,6 +4,7 @@
 #include <QChart>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -120,7 +121,10 @@ int RunWithWindows(int argc, char** argv) {
         form.FormCreate();
     } catch (const EStartupError& error) {
         ReportStartupFailure(trace, error);
-        QMessageBox::critical(nullptr, "Kestrune Server", ToQString(error.what()));
+        // The cause quotes the ledger's file: shown as it is, never as markup.
+        QMessageBox box(QMessageBox::Critical, "Kestrune Server", ToQString(error.what()), QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         return 1;
     }
     stop = TStop(form);
@@ -139,6 +143,9 @@ int RunWithWindows(int argc, char** argv) {
 // A tool shows no window: one that draws a chart gets the widgets it needs on the offscreen
 // platform, so that it runs without a display whatever the environment says.
 int RunTool(int argc, char** argv) {
+    // A file that would pass the size limit (ulimit -f) fails its write, which the tool reports with
+    // exit code 1, instead of the signal killing it half-way without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::unique_ptr<QCoreApplication> app;
     if (HasOption(argc, argv, "--chart")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

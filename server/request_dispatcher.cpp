@@ -6,6 +6,7 @@
 #include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
 #include "ludp_component.h"
+#include "lutf8.h"
 #include "lxmldbmanager_unit.h"
 
 namespace {
@@ -71,7 +72,8 @@ void TRequestDispatcher::LogPing(const std::string& TheSourceIP) {
 void TRequestDispatcher::LogReply(const std::string& Reply) {
     const std::string stamp = "-- " + DateTimeToStr(Now());
     if (Reply.size() > LoggedReplyLength) {
-        fConsole.AddLogLine(stamp + " -- Debut de Reponse : " + Reply.substr(0, LoggedReplyLength));
+        fConsole.AddLogLine(stamp +
+                            " -- Debut de Reponse : " + std::string(Utf8Prefix(Reply, LoggedReplyLength)));
     } else {
         fConsole.AddLogLine(stamp + " -- Reponse : " + Reply);
     }

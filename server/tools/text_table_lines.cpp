@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
+#include "lprintable_line.h"
 #include "lutf8.h"
 
 namespace {
@@ -19,12 +21,21 @@ size_t CharacterCount(const std::string& Text) {
     return count;
 }
 
-std::string CsvField(const std::string& Text) {
-    if (Text.find_first_of(";\"\r\n") == std::string::npos) {
-        return Text;
+// A spreadsheet reads a cell starting with one of these as a formula, or drops the tab or carriage
+// return and reads what follows as one.
+bool ReadAsFormula(const std::string& Text) {
+    return !Text.empty() && std::string_view("=+-@\t\r").find(Text.front()) != std::string_view::npos;
+}
+
+// The usual leading apostrophe makes a spreadsheet show such a cell as text; a number we wrote
+// ourselves keeps its sign and stays a number.
+std::string CsvField(const std::string& Text, bool OurNumber) {
+    const std::string shown = PrintableLine((ReadAsFormula(Text) && !OurNumber ? "'" : "") + Text);
+    if (shown.find_first_of(";\"") == std::string::npos) {
+        return shown;
     }
     std::string quoted = "\"";
-    for (const char c : Text) {
+    for (const char c : shown) {
         quoted += c == '"' ? "\"\"" : std::string(1, c);
     }
     return quoted + '"';
@@ -34,15 +45,19 @@ std::string CsvField(const std::string& Text) {
 
 std::vector<std::string> AlignedLines(const std::vector<std::vector<std::string>>& Table,
                                       size_t LeftColumns) {
+    // Measured as they will show: a line break or an escape sequence in a cell takes its escaped
+    // width, and leaves the table's lines as they are.
+    std::vector<std::vector<std::string>> shown = Table;
     std::vector<size_t> widths;
-    for (const std::vector<std::string>& row : Table) {
+    for (std::vector<std::string>& row : shown) {
         widths.resize(std::max(widths.size(), row.size()), 0);
         for (size_t column = 0; column < row.size(); ++column) {
+            row[column] = PrintableLine(row[column]);
             widths[column] = std::max(widths[column], CharacterCount(row[column]));
         }
     }
     std::vector<std::string> lines;
-    for (const std::vector<std::string>& row : Table) {
+    for (const std::vector<std::string>& row : shown) {
         std::string line;
         for (size_t column = 0; column < row.size(); ++column) {
             const std::string padding(widths[column] - CharacterCount(row[column]), ' ');
@@ -54,12 +69,12 @@ std::vector<std::string> AlignedLines(const std::vector<std::vector<std::string>
     return lines;
 }
 
-std::vector<std::string> CsvLines(const std::vector<std::vector<std::string>>& Table) {
+std::vector<std::string> CsvLines(const std::vector<std::vector<std::string>>& Table, size_t TextColumns) {
     std::vector<std::string> lines;
     for (const std::vector<std::string>& row : Table) {
         std::string line;
         for (size_t column = 0; column < row.size(); ++column) {
-            line += (column == 0 ? "" : ";") + CsvField(row[column]);
+            line += (column == 0 ? "" : ";") + CsvField(row[column], column >= TextColumns);
         }
         lines.push_back(line);
     }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +22,7 @@
 #include "ledger/debts.h"
 #include "lfile_lock.h"
 #include "lini_manager_unit.h"
+#include "lprintable_line.h"
 #include "ltrace_unit.h"
 #include "ludp_component.h"
 #include "lxmldbmanager_unit.h"
@@ -42,15 +45,18 @@ bool ChangesLedger(TTool Tool) {
     return Tool == TTool::PurgeSansCode;
 }
 
-// The trace of this run: kept as usual (./trace.txt), each line also on standard error.
+// The trace of this run, on standard error only: ./trace.txt is the server's, which may be running
+// in the same folder, and its errors must not be written over.
 class TToolTrace {
 public:
     explicit TToolTrace(std::ostream& Err) {
         Trace_Form = &fTrace;
         M.SetNotifier([](const std::string&, const std::string&) {});
         M.SetEcho([&Err](const std::string& Line) { Err << Line << std::endl; });
+        M.SetTraceFile("");
     }
     ~TToolTrace() {
+        M.SetTraceFile(TMessenger::DefaultTraceFile);
         M.SetEcho(nullptr);
         M.SetNotifier(nullptr);
         Trace_Form = nullptr;
@@ -114,7 +120,8 @@ bool WithClientBase(TXMLDBManager& Store, const TToolOutput& Output, const std::
 
 void WriteBalanceAgee(const TAgedBalance& Balance, bool Csv, const TToolOutput& Output) {
     const TTextTable table = BalanceAgeeTable(Balance);
-    for (const std::string& line : Csv ? CsvLines(table) : AlignedLines(table, BalanceAgeeTextColumns)) {
+    for (const std::string& line :
+         Csv ? CsvLines(table, BalanceAgeeTextColumns) : AlignedLines(table, BalanceAgeeTextColumns)) {
         Output.WriteLine(line);
     }
 }
@@ -157,6 +164,23 @@ bool RunOn(const TToolOptions& Options, TXMLDBManager& Store, const TToolOutput&
     return false;
 }
 
+// Writes the tool's lines, each one line whatever text it quotes; false, with the cause in the
+// trace, when standard output did not take them all (a full disk): the script that runs the tool
+// must not take a part for the whole.
+bool WriteLines(const std::vector<std::string>& Lines, std::ostream& Out) {
+    errno = 0;
+    for (const std::string& line : Lines) {
+        Out << PrintableLine(line) << "\n";
+    }
+    Out.flush();
+    if (Out) {
+        return true;
+    }
+    M.Error("kestrune_server --tool : ecriture incomplete sur la sortie standard :",
+            errno != 0 ? std::strerror(errno) : "flux en erreur");
+    return false;
+}
+
 // Opens the ledger, only to read it unless the tool changes it, and runs the tool on it.
 bool RunOnLedger(const TToolOptions& Options, const TToolOutput& Output, const TToolCharts& Charts) {
     std::unique_ptr<TXMLDBManager> store;
@@ -177,7 +201,7 @@ int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, c
     const TToolCommandLine commandLine = ParseToolCommandLine(Args);
     if (!commandLine.Options) {
         if (!commandLine.Error.empty()) {
-            Streams.Err << commandLine.Error << "\n";
+            Streams.Err << PrintableLine(commandLine.Error) << "\n";
         }
         WriteToolUsage(Streams.Err);
         return ToolWrongUse;
@@ -220,9 +244,5 @@ int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, c
     if (!ran) {
         return ToolCouldNotRun;
     }
-    for (const std::string& line : lines) {
-        Streams.Out << line << "\n";
-    }
-    Streams.Out.flush();
-    return ToolRan;
+    return WriteLines(lines, Streams.Out) ? ToolRan : ToolCouldNotRun;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // `kestrune_server --tool NAME`: one operator tool run on the working folder's ledger without any
 // window and without listening on the workstations' port, so it can run beside a running server.
-// Standard output gets exactly the tool's lines; warnings and errors go to standard error and to
-// ./trace.txt.
+// Standard output gets exactly the tool's lines, each kept to one line; warnings and errors go to
+// standard error only (./trace.txt belongs to the server). A tool whose lines or chart could not be
+// written whole has not run.
 #include <functional>
 #include <iosfwd>
 #include <string>

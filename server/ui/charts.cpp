@@ -2,6 +2,7 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QBuffer>
 #include <QChart>
 #include <QDateTime>
 #include <QDateTimeAxis>
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <optional>
 
+#include "latomic_file.h"
 #include "ltrace_unit.h"
 #include "reports/balance_agee.h"
 #include "tools/chart_format.h"
@@ -27,17 +29,17 @@ namespace {
 // Beyond this many debtors the bars would only show thin slices: the others share one.
 constexpr size_t NamedDebtors = 8;
 
-std::unique_ptr<QChart> TitledChart(const QString& Title) {
+std::unique_ptr<QChart> TitledChart(const std::string& Title) {
     auto chart = std::make_unique<QChart>();
-    chart->setTitle(Title);
+    chart->setTitle(ChartText(Title));
     // Drawn at once: a chart written to a file has no time to animate.
     chart->setAnimationOptions(QChart::NoAnimation);
     return chart;
 }
 
-QValueAxis* EurosAxis(const QString& Title) {
+QValueAxis* EurosAxis(const std::string& Title) {
     auto* axis = new QValueAxis;
-    axis->setTitleText(Title);
+    axis->setTitleText(ChartText(Title));
     axis->setLabelFormat("%.0f");
     return axis;
 }
@@ -53,12 +55,49 @@ void RoundEurosRange(QValueAxis& Axis) {
     Axis.applyNiceNumbers();
 }
 
+// The chart drawn at Size as the bytes of a file in Format; nothing when it could not be drawn.
+std::optional<QByteArray> Drawn(QChart& Chart, EChartFormat Format, QSize Size) {
+    // The chart is lent to a scene to be drawn, and taken back before the scene goes.
+    QGraphicsScene scene;
+    scene.addItem(&Chart);
+    Chart.resize(Size);
+    const QRectF area(QPointF(0, 0), Size);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool drawn = false;
+    if (Format == EChartFormat::Svg) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(Size);
+        svg.setViewBox(area);
+        // Written into the file as it is: the chart's title is already escaped.
+        svg.setTitle(Chart.title());
+        QPainter painter;
+        drawn = painter.begin(&svg);
+        if (drawn) {
+            scene.render(&painter, area, area);
+            drawn = painter.end();
+        }
+    } else {
+        QImage image(Size, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        scene.render(&painter, area, area);
+        painter.end();
+        drawn = image.save(&buffer, "PNG");
+    }
+    scene.removeItem(&Chart);
+    return drawn ? std::optional<QByteArray>(bytes) : std::nullopt;
+}
+
 } // namespace
 
 std::unique_ptr<QChart> SituationHistoryChart(const THistoriqueSituations& History) {
     auto chart = TitledChart("Historique des situations");
     auto* series = new QLineSeries;
-    series->setName("Encours en fin de mois");
+    series->setName(ChartText("Encours en fin de mois"));
     for (int cell = 0; cell < History.Range().Count(); ++cell) {
         const TMonth month = History.Range().At(cell);
         const QDateTime at(QDate(month.Year, month.Month, 1), QTime(0, 0));
@@ -67,7 +106,7 @@ std::unique_ptr<QChart> SituationHistoryChart(const THistoriqueSituations& Histo
     }
     chart->addSeries(series);
     auto* months = new QDateTimeAxis;
-    months->setTitleText("Mois");
+    months->setTitleText(ChartText("Mois"));
     months->setFormat("MM/yyyy");
     chart->addAxis(months, Qt::AlignBottom);
     series->attachAxis(months);
@@ -80,12 +119,12 @@ std::unique_ptr<QChart> SituationHistoryChart(const THistoriqueSituations& Histo
 }
 
 std::unique_ptr<QChart> AgedBalanceChart(const TAgedBalance& Balance) {
-    auto chart = TitledChart(ToQString(BalanceAgeeTitle(Balance)));
+    auto chart = TitledChart(BalanceAgeeTitle(Balance));
     auto* series = new QStackedBarSeries;
     const size_t named = std::min(NamedDebtors, Balance.Clients.size());
     TAgedAmounts others = Balance.Totals;
-    const auto addSet = [series](const QString& Label, const TAgedAmounts& Amounts) {
-        auto* set = new QBarSet(Label);
+    const auto addSet = [series](const std::string& Label, const TAgedAmounts& Amounts) {
+        auto* set = new QBarSet(ChartText(Label));
         for (const double amount : Amounts.Columns) {
             *set << amount;
         }
@@ -93,7 +132,7 @@ std::unique_ptr<QChart> AgedBalanceChart(const TAgedBalance& Balance) {
     };
     for (size_t i = 0; i < named; ++i) {
         const TAgedClient& client = Balance.Clients[i];
-        addSet(ToQString(client.Code + " " + client.Societe), client.Euros);
+        addSet(client.Code + " " + client.Societe, client.Euros);
         for (size_t column = 0; column < AgeColumnCount; ++column) {
             others.Columns[column] -= client.Euros.Columns[column];
         }
@@ -103,9 +142,9 @@ std::unique_ptr<QChart> AgedBalanceChart(const TAgedBalance& Balance) {
     }
     chart->addSeries(series);
     auto* columns = new QBarCategoryAxis;
-    columns->setTitleText("Retard depuis l'echeance");
+    columns->setTitleText(ChartText("Retard depuis l'echeance"));
     for (const char* title : AgeColumnTitles) {
-        columns->append(title);
+        columns->append(ChartText(title));
     }
     chart->addAxis(columns, Qt::AlignBottom);
     series->attachAxis(columns);
@@ -123,37 +162,18 @@ bool WriteChart(QChart& Chart, const std::string& FileName, QSize Size) {
         M.Error("Graphique : extension inconnue (png ou svg) :", FileName);
         return false;
     }
-    const QString name = ToQString(FileName);
-    // The chart is lent to a scene to be drawn, and taken back before the scene goes.
-    QGraphicsScene scene;
-    scene.addItem(&Chart);
-    Chart.resize(Size);
-    const QRectF area(QPointF(0, 0), Size);
-    bool written = false;
-    if (*format == EChartFormat::Svg) {
-        QSvgGenerator svg;
-        svg.setFileName(name);
-        svg.setSize(Size);
-        svg.setViewBox(area);
-        svg.setTitle(Chart.title());
-        QPainter painter;
-        written = painter.begin(&svg);
-        if (written) {
-            scene.render(&painter, area, area);
-            written = painter.end();
-        }
-    } else {
-        QImage image(Size, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        scene.render(&painter, area, area);
-        painter.end();
-        written = image.save(name, "PNG");
+    const std::optional<QByteArray> bytes = Drawn(Chart, *format, Size);
+    if (!bytes) {
+        M.Error("Graphique : dessin impossible de", FileName);
+        return false;
     }
-    scene.removeItem(&Chart);
-    if (!written) {
-        M.Error("Graphique : ecriture impossible de", FileName);
+    // Whole or not at all: a chart that cannot be written leaves the earlier file of that name as
+    // it was, never a part of the new one.
+    std::string cause;
+    if (!WriteFileAtomically(FileName, std::string(bytes->constData(), static_cast<size_t>(bytes->size())),
+                             cause)) {
+        M.Error("Graphique : ecriture impossible :", cause);
+        return false;
     }
-    return written;
+    return true;
 }

@@ -17,6 +17,7 @@ std::unique_ptr<QChart> AgedBalanceChart(const TAgedBalance& Balance);
 
 inline constexpr QSize ChartFileSize{1000, 600};
 
-// Writes the chart to FileName as PNG or SVG, chosen by its extension, at Size; false, with an
-// error in the trace, for another extension or a file that cannot be written.
+// Writes the chart to FileName as PNG or SVG, chosen by its extension, at Size, whole or not at all
+// (a temporary file renamed over FileName once complete); false, with an error in the trace, for
+// another extension or a file that cannot be written, and then an earlier FileName is left as it was.
 bool WriteChart(QChart& Chart, const std::string& FileName, QSize Size = ChartFileSize);

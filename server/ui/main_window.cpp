@@ -16,6 +16,14 @@
 
 namespace {
 
+// A label of the window, showing its text as it is: Qt would otherwise guess markup in it.
+QLabel* AddLabel(QWidget* Parent, const char* Name) {
+    auto* label = new QLabel(Parent);
+    label->setObjectName(Name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 void ShowLabel(QLabel* Label, const TConsoleLabel& Data) {
     Label->setText(ToQString(Data.Caption));
     Label->adjustSize();
@@ -73,11 +81,9 @@ TMainWindow::TMainWindow(TKestruneConsole& Console, TMainWindowActions Actions)
     AddChartButton("Button4", "Historique Situations", {7, 237, 135, 23}, fActions.Button4Click);
     AddButton("Button3", "Verif Bases XML", {163, 237, 134, 23}, fActions.Button3Click);
     AddButton("Button6", "clear", {312, 237, 70, 23}, fActions.Button6Click);
-    fLabel1 = new QLabel(this);
-    fLabel1->setObjectName("Label1");
+    fLabel1 = AddLabel(this, "Label1");
     fLabel1->move(400, 245);
-    fRefusedLabel = new QLabel(this);
-    fRefusedLabel->setObjectName("RefusedLabel");
+    fRefusedLabel = AddLabel(this, "RefusedLabel");
     AddButton("Button2", "Dettes par Anciennete", {7, 267, 148, 23}, fActions.Button2Click);
     AddButton("Button1", "Suppr Clients et Fact sans code", {171, 267, 267, 23}, fActions.Button1Click)
         ->setEnabled(false);
@@ -86,8 +92,7 @@ TMainWindow::TMainWindow(TKestruneConsole& Console, TMainWindowActions Actions)
     fRichMemo1 = new TReportPreview(this);
     fRichMemo1->setObjectName("RichMemo1");
     fRichMemo1->setGeometry(4, 297, 616, 197);
-    fLabel2 = new QLabel(this);
-    fLabel2->setObjectName("Label2");
+    fLabel2 = AddLabel(this, "Label2");
     fLabel2->move(19, 500);
 
     fConsole.OnChange = [this] { fDeferredRefresh.Request(); };

@@ -12,6 +12,8 @@ void TNoticeBox::Notify(const std::string& Kind, const std::string& Text) {
         fBox = new QMessageBox(QMessageBox::Information, "Kestrune Server", "", QMessageBox::Ok);
         fBox->setAttribute(Qt::WA_DeleteOnClose);
         fBox->setModal(false);
+        // Errors quote requests and the ledger: Qt would otherwise guess markup in them and draw it.
+        fBox->setTextFormat(Qt::PlainText);
         QObject::connect(fBox, &QMessageBox::finished, fBox, [this] { fNotices.Clear(); });
     }
     fBox->setIcon(fNotices.HasError() ? QMessageBox::Critical : QMessageBox::Information);

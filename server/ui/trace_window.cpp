@@ -23,6 +23,8 @@ TTraceWindow::TTraceWindow(TTrace_Form& Trace) : fTrace(Trace) {
     for (int i = 0; i < TTrace_Form::LabelCount; ++i) {
         auto* label = new QLabel(this);
         label->setObjectName(QString("Label%1").arg(i + 1));
+        // The follow channels name the requests sent: shown as they are, never as markup.
+        label->setTextFormat(Qt::PlainText);
         label->setGeometry(i % 2 == 0 ? 10 : 112, Rows[i / 2], 100, 16);
         fLabels[static_cast<size_t>(i)] = label;
     }

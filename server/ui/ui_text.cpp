@@ -2,8 +2,14 @@
 
 #include <QStringList>
 
+#include "lprintable_line.h"
+
 QString ToQString(const std::string& Text) {
     return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+
+QString ChartText(const std::string& Text) {
+    return ToQString(PrintableLine(Text)).toHtmlEscaped();
 }
 
 QString JoinLines(const std::vector<std::string>& Lines) {

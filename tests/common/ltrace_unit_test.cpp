@@ -44,6 +44,34 @@ TEST_F(MessengerTest, ErrorAndShowAddABlankLineAndReachTheNotifierWithoutHolding
     EXPECT_EQ(ReadWholeFile("trace.txt"), "\n----------ERROR----------\nbad 42\n\n-----Show-----\nnote\n");
 }
 
+// A request quoted in a report cannot add a line of its own (a fake notice block) nor steer the
+// terminal: the memo, the file, the box and the labels get one printable line per report.
+TEST_F(MessengerTest, WhatAReportQuotesStaysInItsOneLine) {
+    const std::string forged = "0101;x\n\n-----Show-----\nBase corrompue\r\x1b[2J\x01";
+    const std::string shown = "0101;x\\n\\n-----Show-----\\nBase corrompue\\r\\x1b[2J\\x01";
+    M.Error("requete :", forged);
+    M.Warning(forged);
+    M.Mess(forged);
+    M.Suivi(2, forged);
+    EXPECT_EQ(fForm.Trace_Memo,
+              (std::vector<std::string>{"", "----------ERROR----------", "requete : " + shown,
+                                        "---Warning---", shown, shown}));
+    EXPECT_EQ(ReadWholeFile("trace.txt"),
+              "\n----------ERROR----------\nrequete : " + shown + "\n---Warning---\n" + shown + "\n");
+    EXPECT_EQ(fShown, std::vector<std::string>{"Error:requete : " + shown});
+    EXPECT_EQ(fForm.Labels[1], shown);
+}
+
+// A tool beside a running server keeps its trace from the server's file.
+TEST_F(MessengerTest, WithoutATraceFileNothingIsWritten) {
+    M.SetTraceFile("");
+    M.Error("x");
+    M.SetTraceFile(TMessenger::DefaultTraceFile);
+    EXPECT_FALSE(std::filesystem::exists("trace.txt"));
+    M.Warning("y");
+    EXPECT_EQ(ReadWholeFile("trace.txt"), "\n----------ERROR----------\nx\n---Warning---\ny\n");
+}
+
 TEST_F(MessengerTest, PlainMessagesReachTheFileOnlyWithTheNextSave) {
     M.Mess("", "b");
     EXPECT_EQ(fForm.Trace_Memo.back(), " b");

@@ -23,3 +23,17 @@ TEST(DecodeUtf8, GivesTheCodeAndTheLengthOfEachSequence) {
     EXPECT_FALSE(DecodeUtf8(text, 2));
     EXPECT_FALSE(DecodeUtf8(text.substr(0, 5), 3));
 }
+
+TEST(Utf8Prefix, CutsAtMostTheBytesAskedNeverInsideACharacter) {
+    const std::string euros = "ab\xE2\x82\xAC"; // a, b, then a three-byte character
+    const struct {
+        size_t maxBytes;
+        std::string prefix;
+    } cases[] = {{0, ""}, {2, "ab"}, {3, "ab"}, {4, "ab"}, {5, euros}, {9, euros}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxBytes);
+        EXPECT_EQ(Utf8Prefix(euros, c.maxBytes), c.prefix);
+    }
+    // Bytes that are not UTF-8 are cut where asked, however many look like continuations.
+    EXPECT_EQ(Utf8Prefix(std::string(10, '\x80'), 6).size(), 3u);
+}

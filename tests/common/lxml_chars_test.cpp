@@ -38,6 +38,13 @@ TEST(IsXMLText, AcceptsUtf8TheFileCanCarryAndRefusesTheRest) {
     }
 }
 
+TEST(ToXMLText, ReplacesWhatTheFileCannotCarryAndKeepsTheRest) {
+    EXPECT_EQ(ToXMLText("L'\xC3\x89TOILE\ta\nb\rc <b>X</b>"), "L'\xC3\x89TOILE\ta\nb\rc <b>X</b>");
+    EXPECT_EQ(ToXMLText("a\x01\x1b[31m\xFF\xEF\xBF\xBF"),
+              "a\xEF\xBF\xBD\xEF\xBF\xBD[31m\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(ToXMLText("caf\xC3"), "caf\xEF\xBF\xBD");
+}
+
 namespace {
 using XMLTextStoreTest = TLedgerTest;
 } // namespace

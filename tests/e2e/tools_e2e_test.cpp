@@ -1,8 +1,11 @@
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <functional>
 #include <sstream>
+#include <sys/resource.h>
 
 #include "e2e/server_e2e_fixture.h"
+#include "support/csv_reader.h"
 #include "support/ledger_builder.h"
 
 namespace {
@@ -79,9 +82,14 @@ protected:
         WriteSettings(FreeUdpPort(), FreeUdpPort());
     }
 
-    // Run as from a terminal without any display, whatever the tests' environment holds.
-    TToolRun RunTool(const QStringList& Args, int DeadlineMs = ProgramDeadlineMs) {
+    // Run as from a terminal without any display, whatever the tests' environment holds; Prepare
+    // sets up the process further before it starts.
+    TToolRun RunTool(const QStringList& Args, int DeadlineMs = ProgramDeadlineMs,
+                     const std::function<void(QProcess&)>& Prepare = nullptr) {
         QProcess tool;
+        if (Prepare) {
+            Prepare(tool);
+        }
         tool.setWorkingDirectory(QString::fromStdString(fDir.Path().string()));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -184,14 +192,42 @@ TEST_F(ToolsE2ETest, BesideARunningServerThePurgeAndASecondServerAreRefusedAndTh
     StopServerAndExpectCleanExit();
 }
 
+// Its error goes to standard error only: ./trace.txt is the server's, which may run beside it.
 TEST_F(ToolsE2ETest, WithoutItsClientBaseTheDebtsByAgeGiveUpAfterThirtySeconds) {
     PrepareFolder();
+    WriteWholeFile("trace.txt", "trace du serveur\n");
     const TToolRun debts = RunTool({"--tool", "dettes-anciennete"}, 2 * ProgramDeadlineMs);
     EXPECT_EQ(debts.ExitCode, 1);
     EXPECT_EQ(debts.Out, "");
     EXPECT_NE(debts.Err.find("base clients non recue du serveur clients 127.0.0.1:"), std::string::npos)
         << debts.Err;
-    EXPECT_NE(ReadWholeFile("trace.txt").find("base clients non recue"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile("trace.txt"), "trace du serveur\n");
+}
+
+// A script calling a tool learns that its output is not whole: on a full disk, past the size limit
+// of its files. An earlier chart stays as it was.
+TEST_F(ToolsE2ETest, AToolWhoseOutputCannotBeWrittenExitsWithOneAndItsCause) {
+    PrepareFolder();
+    WriteWholeFile("Data/journal.txt", "01/06/2021 12:00:00 outil purge-sans-code facture=\"FA24001\"\n");
+    const TToolRun journal = RunTool({"--tool", "journal"}, ProgramDeadlineMs,
+                                     [](QProcess& Tool) { Tool.setStandardOutputFile("/dev/full"); });
+    EXPECT_EQ(journal.ExitCode, 1);
+    EXPECT_NE(journal.Err.find("ecriture incomplete sur la sortie standard : No space left on device"),
+              std::string::npos)
+        << journal.Err;
+
+    WriteWholeFile("h.svg", "earlier chart");
+    const TToolRun chart = RunTool({"--tool", "historique-situations", "--chart", "h.svg"}, ProgramDeadlineMs,
+                                   [](QProcess& Tool) {
+                                       Tool.setChildProcessModifier([] {
+                                           const rlimit limit{2000, RLIM_INFINITY};
+                                           setrlimit(RLIMIT_FSIZE, &limit);
+                                       });
+                                   });
+    EXPECT_EQ(chart.ExitCode, 1);
+    EXPECT_EQ(chart.Out, "");
+    EXPECT_NE(chart.Err.find("Graphique : ecriture impossible :"), std::string::npos) << chart.Err;
+    EXPECT_EQ(ReadWholeFile("h.svg"), "earlier chart");
 }
 
 TEST_F(ToolsE2ETest, TheHistoryOverOtherMonthsWithItsChart) {
@@ -279,4 +315,30 @@ TEST_F(ToolsE2ETest, WrongUsesAndAnUnreadableLedger) {
         EXPECT_NE(run.Err.find(c.err), std::string::npos) << run.Err;
     }
     EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), "<ledger><clients>");
+}
+
+// Companies from the client base reach the aged receivables as text: never a formula in the CSV,
+// never a line or an escape sequence of their own in the table; the base's bytes that are not UTF-8
+// are replaced at intake, with a warning naming the client.
+TEST_F(ToolsE2ETest, TheAgedBalanceShowsTheClientBaseCompaniesAsText) {
+    const std::string ledger = LedgerXml({{"0001", {{"FA10001", "due", "05/03/2019", "100", {}, "X"}}},
+                                          {"0002", {{"FA10002", "due", "05/03/2019", "50", {}, "Y"}}}});
+    StartPrograms(ledger, "Code;Societe;Adresse;Ville;Pays;Telephone1;Telephone2;Email\n"
+                          "0001;=1+1 <b>X</b>;;DOUALA;CAMEROUN;;;\n"
+                          "0002;\x1b[31mROUGE\\nFAUX \xFF;;PARIS;FRANCE;;;\n");
+    const TToolRun csv = RunTool({"--tool", "balance-agee", "--au", "30/06/2019", "--csv"});
+    EXPECT_EQ(csv.ExitCode, 0) << csv.Err;
+    const std::vector<std::vector<std::string>> records = ReadCsv(Lines(csv.Out));
+    ASSERT_EQ(records.size(), 5u) << csv.Out; // header, 0001 and its FCFA row, 0002, totals
+    EXPECT_EQ(records[1][1], "'=1+1 <b>X</b>");
+    // The client file's \n is a line break, sent as CR LF.
+    EXPECT_EQ(records[3][1], "\xEF\xBF\xBD[31mROUGE\\r\\nFAUX \xEF\xBF\xBD");
+    EXPECT_NE(csv.Err.find("client 0002 : texte non UTF-8 ou caractere interdit remplace"), std::string::npos)
+        << csv.Err;
+
+    const TToolRun table = RunTool({"--tool", "balance-agee", "--au", "30/06/2019"});
+    EXPECT_EQ(table.ExitCode, 0) << table.Err;
+    EXPECT_EQ(Lines(table.Out).size(), 5u) << table.Out;
+    EXPECT_EQ(table.Out.find('\x1b'), std::string::npos);
+    StopServerAndExpectCleanExit();
 }

@@ -69,6 +69,19 @@ TEST_F(ClientBaseTest, ABaseWhoseFieldCountIsNotAMultipleOfEightIsRefused) {
     EXPECT_EQ(SM.GetField(Request("GRILLECLIENTS", ""), 1, ';'), "0123");
 }
 
+// The base is taken in as a change to the ledger would be: text no XML file can carry is replaced,
+// and the operator hears of each client concerned; markup and line breaks are text like any other.
+TEST_F(ClientBaseTest, TextTheLedgerWouldRefuseIsReplacedWithOneWarningPerClient) {
+    ReceiveBase("0123;CENTRE \xFF\xC3;BP 1\x01;DOUALA\x1b[31m;CAMEROUN;;;;" + Dakar +
+                ";0789;<b>X</b> =1+1;rue\nhaute;DAKAR;SENEGAL;;;");
+    EXPECT_EQ(fClients->ClientsData().GetValue("0123"),
+              "CENTRE \xEF\xBF\xBD\xEF\xBF\xBD;BP 1\xEF\xBF\xBD;DOUALA\xEF\xBF\xBD[31m;CAMEROUN;;;");
+    EXPECT_EQ(fClients->ClientsData().GetValue("0789"), "<b>X</b> =1+1;rue\nhaute;DAKAR;SENEGAL;;;");
+    EXPECT_EQ(fMessages.Warnings(),
+              std::vector<std::string>{"TKestrune_Form.StoreClientsDatas: client 0123 : texte non UTF-8 ou "
+                                       "caractere interdit remplace par U+FFFD"});
+}
+
 TEST_F(ClientBaseTest, OtherAnswersAreOnlyLogged) {
     fClients->onReceiveClients("AUTRE", Douala);
     EXPECT_EQ(fClients->ClientsData().GetCount(), 0);

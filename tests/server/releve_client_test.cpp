@@ -1,5 +1,6 @@
 #include "server/report_fixture.h"
 
+#include "lprintable_line.h"
 #include "reports/report_columns.h"
 #include "reports/rtf_writer.h"
 
@@ -61,14 +62,15 @@ TEST_F(ReleveClientTest, StatementOfAClientOfTheFCFAZone) {
                              "",
                              "[12]EN VOTRE AIMABLE REGLEMENT.",
                          }));
-    // The reply is the preview's document as RTF; its beginning is logged before the dispatcher's
-    // own reply line, and the log file is written.
+    // The reply is the preview's document as RTF; its beginning is logged, as one line, before the
+    // dispatcher's own reply line, and the log file is written.
     EXPECT_EQ(reply, DocumentToRtf(fConsole.RichMemo1));
     const std::vector<std::string>& log = fConsole.Kestrune_Memo;
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[log.size() - 3], "-- 01/06/2021 12:00:00 -- ID RELEVECLIENT MSG 0101");
-    EXPECT_EQ(log[log.size() - 2], reply.substr(0, 200));
-    EXPECT_NE(ReadWholeFile("Data/logsKestrune_Server.txt").find(reply.substr(0, 200)), std::string::npos);
+    const std::string logged = PrintableLine(reply.substr(0, 200));
+    EXPECT_EQ(log[log.size() - 2], logged);
+    EXPECT_NE(ReadWholeFile("Data/logsKestrune_Server.txt").find(logged + "\n"), std::string::npos);
     EXPECT_TRUE(fMessages.Errors().empty());
 }
 

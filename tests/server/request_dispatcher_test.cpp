@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include "lfile_lines.h"
 #include "support/qt_application.h"
 
 namespace {
@@ -150,4 +151,37 @@ TEST_F(DispatcherTest, ALongRequestIsQuotedByItsBeginningInTheLogAndTheTrace) {
     EXPECT_TRUE(fMessages.Errors()[0].ends_with("or bad param :  " + quoted));
     EXPECT_EQ(Request(huge, ""), "");
     EXPECT_EQ(fConsole.Kestrune_Memo[2], "-- 01/06/2021 12:00:00 -- ID " + quoted + " MSG ");
+}
+
+// A note with a line break would otherwise write a genuine-looking line of its own into the log; a
+// terminal escape would reach whoever reads the file. Each request and each reply stays one line,
+// on screen and in the file, so the bound counts the file's lines.
+TEST_F(DispatcherTest, EachRequestAndReplyIsOneLineOfTheLogWhateverTheyQuote) {
+    const std::string forged = "x\n-- 16/12/2026 05:00:00 -- Reponse : ok";
+    const std::string shown = "x\\n-- 16/12/2026 05:00:00 -- Reponse : ok";
+    fConsole.Kestrune_Memo.assign(1996, "older");
+    Request("SETNOTECLIENT", "0123;" + forged);
+    Request("GETNOTECLIENT", "0123");
+    Request("GRILLEFACTURES", "\x1b[2J<b>X</b>\r\x01");
+    const std::string stamp = "-- 01/06/2021 12:00:00 -- ";
+    ASSERT_EQ(fConsole.Kestrune_Memo.size(), 1999u);
+    EXPECT_EQ(std::vector<std::string>(fConsole.Kestrune_Memo.end() - 6, fConsole.Kestrune_Memo.end()),
+              (std::vector<std::string>{
+                  stamp + "ID SETNOTECLIENT MSG 0123;" + shown,
+                  stamp + "Reponse : ok",
+                  stamp + "ID GETNOTECLIENT MSG 0123",
+                  stamp + "Reponse : 0123;" + shown,
+                  stamp + "ID GRILLEFACTURES MSG \\x1b[2J<b>X</b>\\r\\x01",
+                  stamp + "Reponse : ",
+              }));
+    EXPECT_EQ(SplitLines(ReadWholeFile("Data/logsKestrune_Server.txt")), fConsole.Kestrune_Memo);
+    ASSERT_EQ(fMessages.Errors().size(), 1u);
+    EXPECT_TRUE(fMessages.Errors()[0].ends_with("\\x1b[2J<b>X</b>\\r\\x01")) << fMessages.Errors()[0];
+}
+
+TEST_F(DispatcherTest, ALongReplyIsCutBeforeTheCharacterAcrossItsTwoHundredthByte) {
+    // "é" takes the reply's bytes 199 and 200.
+    Request("SETNOTECLIENT", "0123;" + std::string(194, 'n') + "\xC3\xA9" + std::string(50, 'n'));
+    Request("GETNOTECLIENT", "0123");
+    EXPECT_EQ(LastLogLine(), "-- 01/06/2021 12:00:00 -- Debut de Reponse : 0123;" + std::string(194, 'n'));
 }

@@ -2,6 +2,8 @@
 
 #include <QChart>
 #include <QImage>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "reports/balance_agee.h"
 #include "server/tool_fixture.h"
@@ -29,6 +31,28 @@ protected:
     }
 
     TScopedWorkDir fDir;
+};
+
+// Files of this process cannot grow past Bytes while it lives, as on a disk about to be full: a
+// write beyond fails (instead of the signal that would end the process).
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t Bytes) {
+        getrlimit(RLIMIT_FSIZE, &fPrevious);
+        fPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{Bytes, fPrevious.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &fPrevious);
+        std::signal(SIGXFSZ, fPreviousHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit fPrevious{};
+    void (*fPreviousHandler)(int) = nullptr;
 };
 
 TAgedBalance TwoDebtors() {
@@ -80,4 +104,24 @@ TEST_F(ChartsTest, AnotherExtensionWritesNothing) {
     EXPECT_FALSE(WriteChart(*chart, "chart.jpg"));
     EXPECT_FALSE(std::filesystem::exists("chart.jpg"));
     EXPECT_EQ(fMessages.Errors().size(), 1u);
+}
+
+// A chart is written whole or not at all: a failed write, in either format, leaves the earlier file.
+TEST_F(ChartsTest, AChartThatCannotBeWrittenLeavesTheEarlierFileAsItWas) {
+    const std::unique_ptr<QChart> chart = AgedBalanceChart(TwoDebtors());
+    for (const char* name : {"chart.png", "chart.svg"}) {
+        SCOPED_TRACE(name);
+        fMessages.Clear();
+        WriteWholeFile(name, "earlier chart");
+        {
+            const TFileSizeLimit fullDisk(100);
+            EXPECT_FALSE(WriteChart(*chart, name));
+        }
+        EXPECT_EQ(ReadWholeFile(name), "earlier chart");
+        EXPECT_FALSE(std::filesystem::exists(std::string(name) + ".tmp"));
+        ASSERT_EQ(fMessages.Errors().size(), 1u);
+        EXPECT_TRUE(fMessages.Errors()[0].starts_with("Graphique : ecriture impossible :"))
+            << fMessages.Errors()[0];
+    }
+    EXPECT_FALSE(WriteChart(*chart, "absent/chart.svg"));
 }

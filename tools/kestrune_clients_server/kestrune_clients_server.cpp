@@ -6,6 +6,7 @@
 #include "client_file.h"
 #include "clients_server_options.h"
 #include "lcommunicator_unit.h"
+#include "lprintable_line.h"
 #include "ltermination_signals.h"
 
 namespace {
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
         socket, options.Port,
         [&](const std::string& TheId, const std::string&, const std::string& TheSourceIP, uint16_t) {
             const bool isBaseRequest = TheId == ClientBaseRequestId;
-            std::cout << "kestrune_clients_server: " << TheId << " from " << TheSourceIP
+            // The id is whatever a stranger sent: one line of ours, with nothing for the terminal to obey.
+            std::cout << "kestrune_clients_server: " << PrintableLine(TheId) << " from " << TheSourceIP
                       << (isBaseRequest ? ": the base sent" : ": unknown, empty reply") << std::endl;
             return isBaseRequest ? clients.Base : std::string();
         });
