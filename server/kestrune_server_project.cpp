@@ -143,9 +143,6 @@ int RunWithWindows(int argc, char** argv) {
 // A tool shows no window: one that draws a chart gets the widgets it needs on the offscreen
 // platform, so that it runs without a display whatever the environment says.
 int RunTool(int argc, char** argv) {
-    // A file that would pass the size limit (ulimit -f) fails its write, which the tool reports with
-    // exit code 1, instead of the signal killing it half-way without a word.
-    std::signal(SIGXFSZ, SIG_IGN);
     std::unique_ptr<QCoreApplication> app;
     if (HasOption(argc, argv, "--chart")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -169,6 +166,10 @@ int RunTool(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file that would pass the size limit (ulimit -f) fails its write, as on a full disk: the
+    // server refuses the change and goes on, a tool reports it with exit code 1, instead of the
+    // signal killing either half-way without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (HasOption(argc, argv, "--tool")) {
         return RunTool(argc, argv);
     }
