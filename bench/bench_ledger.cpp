@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <random>
 
 #include "lformat_unit.h"
@@ -177,6 +178,15 @@ private:
 // Bytes per invoice in the written ledger, payments included, to reserve the text once.
 constexpr size_t LedgerBytesPerFacture = 700;
 
+// How the country statement names a client's country: Cameroon is listed by city.
+std::string CountryStatement(const TCity& City) {
+    if (std::string(City.Country) != "CAMEROUN") {
+        return City.Country;
+    }
+    const std::string city = City.City;
+    return "CAMEROUN-" + (city == "DOUALA" || city == "YAOUNDE" ? city : std::string("EXTERIEUR"));
+}
+
 } // namespace
 
 const TBenchSize* FindBenchSize(const std::string& Name) {
@@ -193,8 +203,10 @@ TBenchData GenerateBenchData(int Clients, int Factures, uint32_t Seed) {
     TBenchData data;
 
     data.ClientFile = "Code;Societe;Adresse;Ville;Pays;Telephone1;Telephone2;Email\n";
+    std::vector<std::string> countries;
     for (int client = 0; client < Clients; ++client) {
         const TCity& city = random.Pick(Cities);
+        countries.push_back(CountryStatement(city));
         const std::string code = ClientCode(client);
         const std::string line =
             code + ";" + Company(client) + ";BP " + std::to_string(100 + random.Below(9000)) + ";" +
@@ -229,10 +241,18 @@ TBenchData GenerateBenchData(int Clients, int Factures, uint32_t Seed) {
         factures.push_back(std::move(facture));
     }
 
+    std::map<std::string, size_t> facturesByCountry;
+    size_t busiest = 0;
     TLedgerWriter ledger(static_cast<size_t>(Factures) * LedgerBytesPerFacture);
     for (const int client : clientOrder) {
         const std::string code = ClientCode(client);
         data.ClientCodes.push_back(code);
+        const size_t held = byClient[static_cast<size_t>(client)].size();
+        facturesByCountry[countries[static_cast<size_t>(client)]] += held;
+        if (held > busiest) {
+            busiest = held;
+            data.BusiestClient = code;
+        }
         ledger.Open(2, "client", "code", code);
         ledger.Open(3, "factures");
         for (const TGenFacture& facture : byClient[static_cast<size_t>(client)]) {
@@ -264,5 +284,8 @@ TBenchData GenerateBenchData(int Clients, int Factures, uint32_t Seed) {
         ledger.Close(2, "client");
     }
     data.LedgerXml = ledger.Finish();
+    data.LargestCountry = std::max_element(facturesByCountry.begin(), facturesByCountry.end(),
+                                           [](const auto& A, const auto& B) { return A.second < B.second; })
+                              ->first;
     return data;
 }

@@ -23,6 +23,10 @@ struct TBenchData {
     // What the requests of the driver pick from.
     std::vector<std::string> ClientCodes;
     std::vector<std::string> FactureCodes;
+    // The client holding the most invoices, and the country (Cameroon by city, as its statement is
+    // asked for) whose clients hold the most: what the longest statements cover.
+    std::string BusiestClient;
+    std::string LargestCountry;
     int PaiementCount = 0;
     // The length of the base the clients server answers: every client's eight values joined by ';'.
     size_t BaseLength = 0;

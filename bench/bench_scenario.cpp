@@ -31,6 +31,15 @@ constexpr int Workstations = 4;
 constexpr auto WorkstationsDuration = 3s;
 // A workstation that waited this long for a reply counts it lost and sends its next request.
 constexpr auto LostAfter = 1s;
+// Each long request is timed this many times, another workstation asking for a debt this long after it.
+constexpr int LongRequestRounds = 3;
+constexpr auto BehindDelay = 20ms;
+constexpr auto LongRequestTimeout = 120s;
+
+// The requests that read the whole ledger or a large part of it, and the change with its save: while
+// the server works on one, the others wait.
+const char* const LongRequests[] = {"LISTEFACTURESPARECHEANCE", "SITUATIONSCLIENTS", "BALANCEAGEE",
+                                    "RELEVEPAYSVILLE",          "RELEVECLIENT",      "ADDPAIEMENT"};
 
 // What a read command's message is: nothing, a client code or an invoice number of the ledger.
 enum TKey { NoKey, ClientKey, FactureKey };
@@ -66,6 +75,11 @@ public:
         Add("ADDPAIEMENT with its save p95", "ms");
         Add("four workstations", "replies/s").HigherIsBetter = true;
         Add("four workstations lost", "replies");
+        for (const char* name : LongRequests) {
+            Add(std::string(name) + " first datagram", "ms");
+            Add(std::string(name) + " whole reply", "ms");
+            Add(std::string(name) + " others wait", "ms");
+        }
         Add("peak memory (VmHWM)", "MB");
     }
 
@@ -79,6 +93,9 @@ public:
             }
             AddPaiements();
             FourWorkstations();
+            for (const char* name : LongRequests) {
+                LongRequest(name);
+            }
         } catch (const EServerLost& lost) {
             fLog << "bench: " << lost.what() << "\n";
             if (!lost.Figure.empty()) {
@@ -329,6 +346,77 @@ private:
         Figure("four workstations").Value = replies / std::chrono::duration<double>(end - started).count();
         Figure("four workstations").Note = std::to_string(replies) + " replies of DETTECLIENT";
         Figure("four workstations lost").Value = lost;
+    }
+
+    std::string LongRequestMessage(const std::string& Name) {
+        if (Name == "RELEVEPAYSVILLE") {
+            return fData.LargestCountry;
+        }
+        if (Name == "RELEVECLIENT") {
+            return fData.BusiestClient;
+        }
+        return Name == "ADDPAIEMENT" ? AnyOf(fData.FactureCodes) + ";15/12/2026;1,5;bench" : "";
+    }
+
+    // Workstation A sends the request, B asks for a debt just behind it: when A's reply starts and
+    // ends, and how long B waits, the median of a few rounds.
+    void LongRequest(const std::string& Name) {
+        std::vector<double> first;
+        std::vector<double> whole;
+        std::vector<double> behind;
+        std::string timedOut;
+        for (int round = 0; round < LongRequestRounds && timedOut.empty(); ++round) {
+            TBenchWorkstation a(fServerPort);
+            TBenchWorkstation b(fServerPort);
+            const std::string client = AnyOf(fData.ClientCodes);
+            const auto sent = TBenchClock::now();
+            a.SendRequest(Name, LongRequestMessage(Name));
+            std::this_thread::sleep_for(BehindDelay);
+            const auto sentBehind = TBenchClock::now();
+            b.SendRequest("DETTECLIENT", client);
+            std::optional<TBenchClock::time_point> firstDatagram;
+            std::optional<TBenchClock::time_point> replied;
+            std::optional<TBenchClock::time_point> answeredBehind;
+            const auto deadline = sent + LongRequestTimeout;
+            while ((!replied || !answeredBehind) && TBenchClock::now() < deadline) {
+                pollfd sockets[] = {{a.Socket(), POLLIN, 0}, {b.Socket(), POLLIN, 0}};
+                poll(sockets, 2, 1);
+                if ((sockets[0].revents & POLLIN) != 0) {
+                    const auto arrival = a.Receive(TBenchClock::now());
+                    if (arrival && (arrival->FirstOfReply || arrival->Reply) && !firstDatagram) {
+                        firstDatagram = TBenchClock::now();
+                    }
+                    if (arrival && arrival->Reply && arrival->Reply->Id == Name) {
+                        replied = TBenchClock::now();
+                    }
+                }
+                if ((sockets[1].revents & POLLIN) != 0) {
+                    const auto arrival = b.Receive(TBenchClock::now());
+                    if (arrival && arrival->Reply && arrival->Reply->Body.starts_with(client + ";")) {
+                        answeredBehind = TBenchClock::now();
+                    }
+                }
+            }
+            if (!replied || !answeredBehind || !firstDatagram) {
+                timedOut = Name + ": no whole reply within " + Seconds(LongRequestTimeout);
+                fLog << "bench: " << timedOut << "\n";
+                CheckServerRuns();
+                break;
+            }
+            first.push_back(Ms(*firstDatagram - sent));
+            whole.push_back(Ms(*replied - sent));
+            behind.push_back(Ms(*answeredBehind - sentBehind));
+        }
+        Figure(Name + " first datagram").Value = Quantile(first, 0.5);
+        Figure(Name + " first datagram").Note =
+            std::to_string(first.size()) + " rounds" + (timedOut.empty() ? "" : "; " + timedOut);
+        Figure(Name + " whole reply").Value = Quantile(whole, 0.5);
+        Figure(Name + " others wait").Value = Quantile(behind, 0.5);
+        if (!behind.empty()) {
+            Figure(Name + " others wait").Note =
+                "DETTECLIENT sent " + FormatNumber(Ms(BehindDelay)) + " ms after it; the longest " +
+                FormatNumber(*std::max_element(behind.begin(), behind.end())) + " ms";
+        }
     }
 
     // A request got no reply: the others of its kind are skipped, and the run ends unless the

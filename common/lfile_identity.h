@@ -1,7 +1,7 @@
 #pragma once
-// What tells one version of a file from another: a file replaced by another, or written again in
-// place, differs in one of these (a rewrite in place within the clock's resolution keeping the size
-// aside, which only a writer ignoring the file's lock could do).
+// What tells one version of a file from another at a glance: a file replaced by another differs in
+// one of these. A file rewritten in place can keep all four (same size, its time put back, or a clock
+// of whole seconds), so only the bytes' checksum proves a file unchanged (lfile_checksum).
 #include <cstdint>
 #include <optional>
 #include <sys/stat.h>

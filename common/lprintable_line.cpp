@@ -8,7 +8,8 @@
 namespace {
 
 std::string Escaped(const char* Format, char32_t Code) {
-    char text[8];
+    // Room for any code point the format could be given, though only those up to U+FFFF are.
+    char text[16];
     std::snprintf(text, sizeof text, Format, static_cast<unsigned>(Code));
     return text;
 }

@@ -36,6 +36,17 @@ TEST_F(BenchLedgerTest, LedgerIsTheStoresOwnTextWithStatusesThatFollowThePayment
     EXPECT_EQ(XMLDocumentText(doc), data.LedgerXml);
 
     EXPECT_EQ(data.ClientCodes.size(), 20u);
+    // The longest statements are of the client and the country holding the most invoices.
+    size_t busiest = 0;
+    for (const std::string& code : data.ClientCodes) {
+        busiest =
+            std::max(busiest, LedgerFields(fStore->Get(ClientPath(code) + ".factures.facture.code")).size());
+    }
+    EXPECT_EQ(LedgerFields(fStore->Get(ClientPath(data.BusiestClient) + ".factures.facture.code")).size(),
+              busiest);
+    EXPECT_TRUE(fClients && !data.LargestCountry.empty());
+    const std::string country = data.LargestCountry.substr(0, data.LargestCountry.find('-'));
+    EXPECT_NE(data.ClientFile.find(";" + country + ";"), std::string::npos) << data.LargestCountry;
     EXPECT_EQ(fStore->Get("clients.client.code"), Joined(data.ClientCodes));
     EXPECT_EQ(fStore->Get("clients.client.factures.facture.code"), Joined(data.FactureCodes));
     EXPECT_EQ(LedgerFields(fStore->Get("clients.client.factures.facture.paiements.paiement.index")).size(),
