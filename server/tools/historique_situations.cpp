@@ -10,6 +10,7 @@
 #include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
 #include "lxmldbmanager_unit.h"
+#include "reports/report_columns.h"
 
 namespace {
 
@@ -74,7 +75,8 @@ void THistoriqueSituations::Run() {
     }
     for (int cell = 0; cell < fRange.Count(); ++cell) {
         const TMonth month = fRange.At(cell);
-        fOutput.WriteLine(TMessenger::Join(month.Year, month.Month, fDetteTotale[static_cast<size_t>(cell)]));
+        fOutput.WriteLine(
+            TMessenger::Join(month.Year, month.Month, EurosText(fDetteTotale[static_cast<size_t>(cell)])));
     }
 }
 

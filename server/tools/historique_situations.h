@@ -35,7 +35,8 @@ class THistoriqueSituations {
 public:
     THistoriqueSituations(const TXMLDBManager& Store, TToolOutput Output, TMonthRange Range = {});
 
-    // Fills the table, then writes one line "year month amount" per month, in order.
+    // Fills the table, then writes one line "year month amount" per month, in order, the amount as the
+    // statements write it ("2016 3 1 000,00").
     void Run();
 
     const TMonthRange& Range() const { return fRange; }

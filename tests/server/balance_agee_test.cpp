@@ -128,19 +128,24 @@ TEST_F(BalanceAgeeTest, ABadDateIsRefusedWithAnEmptyReply) {
 TEST(BalanceAgeeTableTest, ClientsOfFCFACountriesHaveTheirAmountsInFCFATooInARowBelow) {
     TAgedBalance balance;
     balance.Clients = {{"0101", "CENTRE", true, {{1, 1000, 150.25, 0.5, 3200, 0}}},
-                       {"0102", "GARE", false, {{0, 0, 0, 0, 12.5, 0}}}};
+                       {"0102", "<b>X</b>", false, {{0, 0, 0, 0, 12.5, 0}}}};
     balance.Totals = balance.Clients[0].Euros;
     balance.Totals += balance.Clients[1].Euros;
+    // The euros as the statements write them.
     const TTextTable expected = {
         {"code", "societe", "non echu", "1 a 30 j", "31 a 60 j", "61 a 90 j", "plus de 90 j",
          "date illisible", "total"},
-        {"0101", "CENTRE", "1", "1000", "150,25", "0,5", "3200", "0", "4351,75"},
+        {"0101", "CENTRE", "1,00", "1 000,00", "150,25", "0,50", "3 200,00", "0,00", "4 351,75"},
         // Each amount converted on its own, the total too.
         {"", "FCFA", "656", "655 957", "98 558", "328", "2 099 062", "0", "2 854 561"},
-        {"0102", "GARE", "0", "0", "0", "0", "12,5", "0", "12,5"},
-        {"TOTAL", "", "1", "1000", "150,25", "0,5", "3212,5", "0", "4364,25"},
+        {"0102", "<b>X</b>", "0,00", "0,00", "0,00", "0,00", "12,50", "0,00", "12,50"},
+        {"TOTAL", "", "1,00", "1 000,00", "150,25", "0,50", "3 212,50", "0,00", "4 364,25"},
     };
     EXPECT_EQ(BalanceAgeeTable(balance), expected);
+    // For a spreadsheet, as BALANCEAGEE writes them.
+    EXPECT_EQ(
+        BalanceAgeeTable(balance, AgedAmountText).back(),
+        (std::vector<std::string>{"TOTAL", "", "1", "1000", "150,25", "0,5", "3212,5", "0", "4364,25"}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "reports/report_columns.h"
 #include "server/tool_fixture.h"
 
 namespace {
@@ -22,7 +23,7 @@ std::vector<std::string> History(const std::vector<std::pair<int, int64_t>>& Del
             total += cell >= from ? delta : 0;
         }
         lines.push_back(std::to_string(2015 + cell / 12) + " " + std::to_string(cell % 12 + 1) + " " +
-                        std::to_string(total));
+                        EurosText(static_cast<double>(total)));
     }
     return lines;
 }
@@ -42,7 +43,9 @@ protected:
 TEST_F(HistoriqueSituationsTest, InvoicesAddAndPaymentsSubtractFromTheirMonthOn) {
     const auto lines = Run({{"FA10001", "partiel", "15/03/2016", "1000", {{"1", "10/05/2016", "400"}}}});
     EXPECT_EQ(lines, History({{Month(2016, 3), 1000}, {Month(2016, 5), -400}}));
-    EXPECT_EQ(lines.at(Month(2016, 3)), "2016 3 1000");
+    // The amount as the statements write it.
+    EXPECT_EQ(lines.at(Month(2016, 3)), "2016 3 1 000,00");
+    EXPECT_EQ(lines.at(Month(2016, 5)), "2016 5 600,00");
     EXPECT_EQ(fConsole.ProgressBar3.Max, 1);
     EXPECT_EQ(fConsole.ProgressBar3.Position, 1);
 }
@@ -105,8 +108,8 @@ TEST_F(HistoriqueSituationsTest, AnyRangeGivesTheDefaultRunsLinesForItsMonths) {
     const std::vector<std::string> whole = fLines;
     ASSERT_EQ(whole.size(), 60u);
     // 250,5 counts 250 (halves to even); the invoice of 31/02 and the payment of "hier" count nowhere.
-    EXPECT_EQ(whole.at(Month(2019, 10)), "2019 10 970");
-    EXPECT_EQ(whole.at(Month(2019, 11)), "2019 11 920");
+    EXPECT_EQ(whole.at(Month(2019, 10)), "2019 10 970,00");
+    EXPECT_EQ(whole.at(Month(2019, 11)), "2019 11 920,00");
     const TMonthRange ranges[] = {{{2019, 11}, {2020, 2}},
                                   {{2016, 4}, {2016, 6}},
                                   {{2010, 1}, {2015, 2}},
