@@ -73,6 +73,11 @@ std::string FloatToStr(double Value) {
     if (std::isinf(Value)) {
         return Value > 0 ? "Inf" : "-Inf";
     }
+    // A negative zero (a small debit rounded away, a credit truncated to nothing) is zero: "-0" is no
+    // number the recognisers read back, and no amount anyone should see.
+    if (Value == 0) {
+        Value = 0;
+    }
     char buffer[64];
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::general, 15);
     std::string text(buffer, written.ptr);

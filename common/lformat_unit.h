@@ -9,7 +9,7 @@ using TDateTime = double;
 constexpr char DecimalSeparator = ',';
 
 // General number-to-text form: the shortest text with at most 15 significant digits,
-// decimal comma, no trailing zeros.
+// decimal comma, no trailing zeros; zero is "0" whatever its sign.
 std::string FloatToStr(double Value);
 // Text-to-number in the same form (decimal comma); nullopt when the text is not a number.
 std::optional<double> TryStrToFloat(const std::string& Text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -149,8 +150,9 @@ private:
 // the server never writes) is read again knowing them.
 class TLedgerWalk {
 public:
-    TLedgerWalk(pugi::xml_node Root, TDebtSnapshot::TClients& Clients, TDebtSnapshot::TRestes& Restes)
-        : fRoot(Root), fClients(Clients), fRestes(Restes) {}
+    TLedgerWalk(pugi::xml_node Root, std::optional<TDateTime> Day, TDebtSnapshot::TClients& Clients,
+                TDebtSnapshot::TRestes& Restes)
+        : fRoot(Root), fDay(Day), fClients(Clients), fRestes(Restes) {}
 
     void Run() {
         Walk(true);
@@ -180,8 +182,8 @@ private:
                 }
                 return;
             }
-            if (const std::optional<TDebtSnapshot::TClientDebt> debt = Client(client, GatherKeys)) {
-                fClients.emplace(attribute.value(), *debt);
+            if (std::optional<TDebtSnapshot::TClientDebt> debt = Client(client, GatherKeys)) {
+                fClients.emplace(attribute.value(), std::move(*debt));
             }
         });
     }
@@ -190,8 +192,16 @@ private:
         return fKnowsRepeats && Keys.Repeats(Key);
     }
 
+    // What is paid on an invoice: in all, and without the payments dated after the day.
+    struct TPaid {
+        double All = 0;
+        double UpToDay = 0;
+        bool After = false;
+    };
+
     // Client's debt as TDebts would compute it, or none when its lookups would not read it plainly;
-    // what is left due on each of its invoices read plainly goes to the restes.
+    // what is left due on each of its invoices read plainly goes to the restes. With a day, its
+    // invoices as they stood then too, or none when the lookups would not read those plainly.
     std::optional<TDebtSnapshot::TClientDebt> Client(pugi::xml_node Client, bool GatherKeys) {
         TDebtSnapshot::TClientDebt debt;
         bool plain = true;
@@ -204,9 +214,15 @@ private:
             const TChildFields fields(facture, std::array{"code", "status_comptable", "montant_ttc", "date"});
             const std::string_view code = fields.Key(0);
             const bool keyed = !code.empty() && AttributeIs(attribute, code) && !Repeats(fFactureCodes, code);
-            const std::optional<double> reste = keyed ? Reste(facture, fields.Answer(2)) : std::nullopt;
+            const std::optional<double> montant = keyed ? Montant(fields.Answer(2)) : std::nullopt;
+            const std::optional<TPaid> paid = montant ? Paid(facture) : std::nullopt;
+            const std::optional<double> reste =
+                paid ? std::optional(ResteOf(*montant, paid->All)) : std::nullopt;
             if (reste) {
                 fRestes.emplace_back(attribute.value(), *reste);
+            }
+            if (fDay && plain) {
+                plain = keyed && AddAsAt(code, fields, montant, paid, debt.FacturesAsAt);
             }
             // A paid invoice takes no part in the debt, but its number is in the list the debt reads.
             if (keyed && fields.Answer(1) == "paye") {
@@ -224,23 +240,37 @@ private:
         return plain ? std::optional(debt) : std::nullopt;
     }
 
-    // What is left due on an invoice, or none when the lookups would not read it plainly.
-    std::optional<double> Reste(pugi::xml_node Facture, std::string_view Montant) {
-        const std::optional<double> montant =
-            IsSingleField(Montant) ? SM.TryMyStrToFloat(std::string(Montant)) : std::nullopt;
-        const std::optional<double> paye = montant ? Paye(Facture) : std::nullopt;
-        return paye ? std::optional(ResteOf(*montant, *paye)) : std::nullopt;
+    // An invoice amount, or none when the lookups would not read it plainly.
+    static std::optional<double> Montant(std::string_view Answer) {
+        return IsSingleField(Answer) ? SM.TryMyStrToFloat(std::string(Answer)) : std::nullopt;
+    }
+
+    // Adds the invoice as it stood at the day, unless dated after it; false when the lookups would not
+    // read its figures plainly.
+    bool AddAsAt(std::string_view Code, const TChildFields<4>& Fields, std::optional<double> Montant,
+                 const std::optional<TPaid>& Paid, TFacturesAsAt& Factures) const {
+        const std::optional<TDateTime> date = TryStrToDate(std::string(Fields.Answer(3)));
+        if (IsDatedAfter(date, *fDay)) {
+            return true;
+        }
+        if (!Paid) {
+            return false;
+        }
+        const TFactureFigures figures{*Montant, ResteOf(*Montant, Paid->UpToDay), Paid->After};
+        Factures.push_back(
+            {std::string(Code), date, StatusAsAt(std::string(Fields.Answer(1)), figures), figures.Reste});
+        return true;
     }
 
     // What is paid on an invoice, read as the lookups by payment index would; none when they would
     // not give it plainly (an index missing, repeated or unlike its attribute, an amount counted
     // twice).
-    std::optional<double> Paye(pugi::xml_node Facture) {
+    std::optional<TPaid> Paid(pugi::xml_node Facture) {
         fIndexes.clear();
-        double paye = 0;
+        TPaid paid;
         bool plain = true;
         ForEachGrouped(Facture, "paiements", "paiement", [&](pugi::xml_node paiement) {
-            const TChildFields fields(paiement, std::array{"index", "montant"});
+            const TChildFields fields(paiement, std::array{"index", "montant", "date"});
             const std::string_view index = fields.Key(0);
             const std::string_view montant = fields.Answer(1);
             plain = plain && !index.empty() && AttributeIs(paiement.attribute("index"), index) &&
@@ -250,16 +280,24 @@ private:
             }
             fIndexes.push_back(index);
             // A text that is not a number is no payment: the lookups pass it over.
-            paye += SM.TryMyStrToFloat(std::string(montant)).value_or(0);
+            const double amount = SM.TryMyStrToFloat(std::string(montant)).value_or(0);
+            paid.All += amount;
+            // Payment dates are read only for a day: the grid and the scores never need them.
+            if (fDay && IsDatedAfter(TryStrToDate(std::string(fields.Answer(2))), *fDay)) {
+                paid.After = true;
+            } else {
+                paid.UpToDay += amount;
+            }
         });
         std::sort(fIndexes.begin(), fIndexes.end());
         if (!plain || std::adjacent_find(fIndexes.begin(), fIndexes.end()) != fIndexes.end()) {
             return std::nullopt;
         }
-        return paye;
+        return paid;
     }
 
     pugi::xml_node fRoot;
+    std::optional<TDateTime> fDay;
     TDebtSnapshot::TClients& fClients;
     TDebtSnapshot::TRestes& fRestes;
     TRepeatedKeys fClientCodes;
@@ -271,9 +309,17 @@ private:
 
 } // namespace
 
-TDebtSnapshot::TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts)
-    : fStore(Store), fDebts(Debts), fChangeCount(Store.ChangeCount()) {
-    TLedgerWalk(Store.RootElement(), fClients, fWalkedRestes).Run();
+TDebtSnapshot::TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts, std::optional<TDateTime> Day)
+    : fStore(Store), fDebts(Debts), fChangeCount(Store.ChangeCount()), fDay(Day) {
+    TLedgerWalk(Store.RootElement(), Day, fClients, fWalkedRestes).Run();
+}
+
+TFacturesAsAt TDebtSnapshot::FacturesAsAt(const std::string& ClientCode) const {
+    const TClientDebt* walked = fDay ? Walked(ClientCode) : nullptr;
+    // Without a day nothing is dated after it.
+    return walked
+               ? walked->FacturesAsAt
+               : fDebts.FacturesAsAt(ClientCode, fDay.value_or(std::numeric_limits<TDateTime>::infinity()));
 }
 
 double TDebtSnapshot::ResteDuSurFacture(const std::string& AFactNum) const {

@@ -1,6 +1,7 @@
 #pragma once
 // Every client's debt and score, and what is left due on every invoice, read in one walk over the
-// ledger, for the first client grid, the scores and the reports, which ask for every client in turn.
+// ledger, for the first client grid, the scores and the reports, which ask for every client in turn;
+// for the aged balance as at a day, every client's invoices as they stood at its end as well.
 // Through the store that is a few path lookups per invoice and per payment: seconds on a large
 // ledger, where the walk reads each element once.
 //
@@ -24,13 +25,19 @@ class TXMLDBManager;
 
 class TDebtSnapshot {
 public:
-    TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts);
+    // Given a day, the walk also keeps every client's invoices as they stood at its end (the aged
+    // balance as at that day asks for them); the other answers are today's either way.
+    TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts,
+                  std::optional<TDateTime> Day = std::nullopt);
 
     // Whether the ledger holds an invoice number for the client.
     bool HasFactures(const std::string& ClientCode) const;
     double ResteDuSurFacture(const std::string& AFactNum) const;
     double DetteClient(const std::string& ClientCode) const;
     int32_t ScoreClientStrict(const std::string& ClientCode) const;
+    // The client's invoices as they stood at the end of the day (TDebts::FacturesAsAt); without a
+    // day, as they stand.
+    TFacturesAsAt FacturesAsAt(const std::string& ClientCode) const;
 
     // What is left due on each invoice read plainly, paid ones included, by number.
     using TRestes = std::vector<std::pair<std::string_view, double>>;
@@ -40,6 +47,7 @@ public:
         double Dette = 0;                        // not truncated, as the score compares it
         std::optional<TDateTime> OldestOpenDate; // of the invoices not marked "paye" whose date reads
         bool HasFactures = false;
+        TFacturesAsAt FacturesAsAt; // with a day only
     };
     // Keyed by a copy of the code: the grid and the scores ask for every client three times, and a
     // key read in the tree, long after the walk, is a reach into memory the cache no longer holds.
@@ -52,6 +60,7 @@ private:
     const TXMLDBManager& fStore;
     const TDebts& fDebts;
     unsigned long long fChangeCount;
+    std::optional<TDateTime> fDay;
     TClients fClients;
     // Keyed by the numbers' texts in the tree, which stay in place while the tree is unchanged: they
     // are read only then.

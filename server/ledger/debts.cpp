@@ -13,17 +13,43 @@ constexpr double OverdueDays = 30.0;
 } // namespace
 
 double TDebts::ResteDuSurFacture(const std::string& AFactNum) const {
+    return Figures(AFactNum, std::nullopt).Reste;
+}
+
+TFactureFigures TDebts::Figures(const std::string& AFactNum, std::optional<TDateTime> Day) const {
     const std::string client = fStore.Get(FactureOwnerPath(AFactNum), 1);
     const std::string facture = FacturePath(client, AFactNum);
-    const double montant = SM.MyStrToFloat(fStore.Get(facture + ".montant_ttc", 1));
+    TFactureFigures figures;
+    figures.Montant = SM.MyStrToFloat(fStore.Get(facture + ".montant_ttc", 1));
     double paye = 0;
     for (const std::string& index : LedgerFields(fStore.Get(PaiementIndexesPath(client, AFactNum), -1))) {
-        const std::string amount = fStore.Get(PaiementPath(client, AFactNum, index) + ".montant", 1);
+        const std::string paiement = PaiementPath(client, AFactNum, index);
+        if (Day && IsDatedAfter(TryStrToDate(fStore.Get(paiement + ".date", -1)), *Day)) {
+            figures.PaidAfter = true;
+            continue;
+        }
+        const std::string amount = fStore.Get(paiement + ".montant", 1);
         if (SM.IsAReal(amount)) {
             paye += SM.MyStrToFloat(amount);
         }
     }
-    return ResteOf(montant, paye);
+    figures.Reste = ResteOf(figures.Montant, paye);
+    return figures;
+}
+
+TFacturesAsAt TDebts::FacturesAsAt(const std::string& ClientCode, TDateTime Day) const {
+    TFacturesAsAt factures;
+    for (std::string& code : LedgerFields(fStore.Get(FactureCodesPath(ClientCode), -1))) {
+        const std::string facture = FacturePath(ClientCode, code);
+        const std::optional<TDateTime> date = TryStrToDate(fStore.Get(facture + ".date", -1));
+        if (IsDatedAfter(date, Day)) {
+            continue;
+        }
+        const std::string status = fStore.Get(facture + ".status_comptable", -1);
+        const TFactureFigures figures = Figures(code, Day);
+        factures.push_back({std::move(code), date, StatusAsAt(status, figures), figures.Reste});
+    }
+    return factures;
 }
 
 std::vector<std::string> TDebts::FacturesNonPayees(const std::string& ClientCode) const {
@@ -64,6 +90,41 @@ double ResteOf(double Montant, double Paye) {
 
 double TruncatedToTheCent(double Dette) {
     return std::trunc(Dette * 100) / 100;
+}
+
+bool IsDatedAfter(const std::optional<TDateTime>& Date, TDateTime Day) {
+    return Date && *Date > Day;
+}
+
+const char* StatusFor(double Reste, double Montant) {
+    if (Reste < 0) {
+        return "surpaye";
+    }
+    if (Reste == 0) {
+        return "paye";
+    }
+    if (Reste < Montant) {
+        return "partiel";
+    }
+    if (Reste == Montant) {
+        return "due";
+    }
+    return nullptr;
+}
+
+std::string StatusAsAt(const std::string& Stored, const TFactureFigures& Figures) {
+    const char* status = Figures.PaidAfter ? StatusFor(Figures.Reste, Figures.Montant) : nullptr;
+    return status != nullptr ? status : Stored;
+}
+
+double DetteOf(const TFacturesAsAt& Factures) {
+    double total = 0;
+    for (const TFactureAsAt& facture : Factures) {
+        if (facture.Status != "paye") {
+            total += facture.Reste;
+        }
+    }
+    return TruncatedToTheCent(total);
 }
 
 bool IsOverdue(TDateTime Now, TDateTime FactureDate) {

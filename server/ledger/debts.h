@@ -1,12 +1,32 @@
 #pragma once
 // What clients owe, recomputed from the stored payments on every call: the ledger keeps no balance.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lformat_unit.h"
 
 class TXMLDBManager;
+
+// What an invoice comes to at the end of a day: the payments dated after it are not yet made.
+struct TFactureFigures {
+    double Montant = 0;
+    double Reste = 0;
+    // A payment dated after the day was left out: the stored status may be a later one.
+    bool PaidAfter = false;
+};
+
+// An invoice as it stood at the end of a day.
+struct TFactureAsAt {
+    std::string Code;
+    // Nothing for a date that does not read.
+    std::optional<TDateTime> Date;
+    // The stored status, or the one its payments up to the day give when a later one was left out.
+    std::string Status;
+    double Reste = 0;
+};
+using TFacturesAsAt = std::vector<TFactureAsAt>;
 
 class TDebts {
 public:
@@ -20,10 +40,16 @@ public:
     // debt; 1: nothing owed.
     int32_t ScoreClientStrict(const std::string& AClientCode) const;
     static int32_t NormalizeScoreClientStrict(int32_t AScore) { return AScore; }
+    // The client's invoices as they stood at the end of Day, in ledger order: those dated after it
+    // left out, what is left due on the others without the payments dated after it. An invoice or a
+    // payment whose date does not read counts, as it always did.
+    TFacturesAsAt FacturesAsAt(const std::string& ClientCode, TDateTime Day) const;
 
 private:
     // The client's invoices whose status is not exactly "paye": the ones that count, in ledger order.
     std::vector<std::string> FacturesNonPayees(const std::string& ClientCode) const;
+    // The invoice's figures at the end of Day; with no day, as they stand, payment dates unread.
+    TFactureFigures Figures(const std::string& AFactNum, std::optional<TDateTime> Day) const;
 
     TXMLDBManager& fStore;
 };
@@ -33,6 +59,16 @@ private:
 double ResteOf(double Montant, double Paye);
 // A client's debt as it is served: truncated toward zero to the cent.
 double TruncatedToTheCent(double Dette);
+// Whether an entry dated Date was made after Day: one whose date does not read never was.
+bool IsDatedAfter(const std::optional<TDateTime>& Date, TDateTime Day);
+// "surpaye", "paye", "partiel" or "due" from what is still due against the invoice amount; null when
+// none fits (more due than the amount, as after a negative payment).
+const char* StatusFor(double Reste, double Montant);
+// The status an invoice had at the end of a day: the stored one, unless a payment made after the day
+// was left out; then the one its figures at the day give (the stored one when none fits).
+std::string StatusAsAt(const std::string& Stored, const TFactureFigures& Figures);
+// What the client owed from its invoices as they stood at a day, counted as DetteClient counts.
+double DetteOf(const TFacturesAsAt& Factures);
 // An invoice not marked "paye" counts as overdue strictly after 30 days.
 bool IsOverdue(TDateTime Now, TDateTime FactureDate);
 int32_t ScoreOf(double Dette, bool Overdue);

@@ -14,24 +14,6 @@ constexpr int AddFactureClient = 3;
 constexpr int AddFactureSociete = 4;
 constexpr int AddFactureMontant = 5;
 
-// The status that fits what is still due (Reste) on an invoice of Montant; null when none does, as
-// after a negative payment.
-const char* StatusFor(double Reste, double Montant) {
-    if (Reste < 0) {
-        return "surpaye";
-    }
-    if (Reste == 0) {
-        return "paye";
-    }
-    if (Reste < Montant) {
-        return "partiel";
-    }
-    if (Reste == Montant) {
-        return "due";
-    }
-    return nullptr;
-}
-
 } // namespace
 
 TLedgerMutations::TLedgerMutations(TXMLDBManager& Store, const TDebts& Debts,

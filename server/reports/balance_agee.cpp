@@ -78,23 +78,27 @@ std::string AgedAmountText(double Euros) {
 }
 
 TAgedClient TBalanceAgee::AgedClient(const std::string& Code, TDateTime Day,
-                                     const TDebtSnapshot& Debts) const {
+                                     const TFacturesAsAt& Factures) const {
     TAgedClient client;
     client.Code = Code;
-    const std::vector<TOpenFacture> factures = OpenFactures(fStore, Code);
-    for (const TOpenFacture& facture : factures) {
-        const std::optional<TDateTime> date = TryStrToDate(facture.Date);
+    const TFactureAsAt* firstOpen = nullptr;
+    for (const TFactureAsAt& facture : Factures) {
+        if (!IsOpenStatus(facture.Status)) {
+            continue;
+        }
+        firstOpen = firstOpen != nullptr ? firstOpen : &facture;
         const EAgeColumn column =
-            date ? AgeColumnOf(static_cast<int>(Day - std::floor(GetEcheance(*date, "30jours"))))
-                 : acUnreadableDate;
-        client.Euros.Columns[column] += Debts.ResteDuSurFacture(facture.Code);
+            facture.Date
+                ? AgeColumnOf(static_cast<int>(Day - std::floor(GetEcheance(*facture.Date, "30jours"))))
+                : acUnreadableDate;
+        client.Euros.Columns[column] += facture.Reste;
     }
     if (fClients.ClientsData().KeyExist(Code)) {
         const std::string data = fClients.ClientsData().GetValue(Code);
         client.Societe = SM.GetField(data, DataSociete, ';');
         client.FCFA = SM.IsAPaysWithFCFA(SM.GetField(data, DataPays, ';'));
-    } else if (!factures.empty()) {
-        client.Societe = fStore.Get(FacturePath(Code, factures.front().Code) + ".societe", 1);
+    } else if (firstOpen != nullptr) {
+        client.Societe = fStore.Get(FacturePath(Code, firstOpen->Code) + ".societe", 1);
     }
     client.Societe = SM.ReducePharmacyName(client.Societe);
     return client;
@@ -103,10 +107,12 @@ TAgedClient TBalanceAgee::AgedClient(const std::string& Code, TDateTime Day,
 TAgedBalance TBalanceAgee::Build(TDateTime AsAt) const {
     TAgedBalance balance;
     balance.AsAt = std::floor(AsAt);
-    const TDebtSnapshot debts(fStore, fDebts);
+    // The receivables as they stood that day: what was invoiced and paid after it is left out.
+    const TDebtSnapshot debts(fStore, fDebts, balance.AsAt);
     for (const std::string& code : LedgerFields(fStore.Get("clients.client.code", -1))) {
-        if (debts.DetteClient(code) > 0) {
-            balance.Clients.push_back(AgedClient(code, balance.AsAt, debts));
+        const TFacturesAsAt factures = debts.FacturesAsAt(code);
+        if (DetteOf(factures) > 0) {
+            balance.Clients.push_back(AgedClient(code, balance.AsAt, factures));
             balance.Totals += balance.Clients.back().Euros;
         }
     }

@@ -1,17 +1,18 @@
 #pragma once
-// The aged receivables as at a date: what every indebted client still owes on its open invoices
-// ("due" and "partiel"), split by how many days past its due date (invoice date + 30 days) each
-// invoice is. An invoice whose date cannot be read gets a column of its own, never a guessed age.
+// The aged receivables as at a date, as they stood at the end of that day: what every client then
+// indebted owed on its invoices then open ("due" and "partiel"), split by how many days past its due
+// date (invoice date + 30 days) each invoice was. Invoices dated after the day are left out, payments
+// dated after it not subtracted. An invoice whose date cannot be read gets a column of its own,
+// never a guessed age.
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ledger/debts.h"
 #include "lformat_unit.h"
 
-class TDebtSnapshot;
-class TDebts;
 class TClientBase;
 class TXMLDBManager;
 
@@ -65,7 +66,7 @@ public:
     TAgedBalance Build(TDateTime AsAt) const;
 
 private:
-    TAgedClient AgedClient(const std::string& Code, TDateTime Day, const TDebtSnapshot& Debts) const;
+    TAgedClient AgedClient(const std::string& Code, TDateTime Day, const TFacturesAsAt& Factures) const;
 
     const TXMLDBManager& fStore;
     const TDebts& fDebts;

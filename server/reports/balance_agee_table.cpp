@@ -5,10 +5,8 @@
 
 namespace {
 
-using TAmountText = std::string (*)(double);
-
 std::vector<std::string> Row(const std::string& Code, const std::string& Societe, const TAgedAmounts& Amounts,
-                             TAmountText Text) {
+                             TEurosText Text) {
     std::vector<std::string> row{Code, Societe};
     for (const double amount : Amounts.Columns) {
         row.push_back(Text(amount));
@@ -19,16 +17,16 @@ std::vector<std::string> Row(const std::string& Code, const std::string& Societe
 
 } // namespace
 
-TTextTable BalanceAgeeTable(const TAgedBalance& Balance) {
+TTextTable BalanceAgeeTable(const TAgedBalance& Balance, TEurosText Euros) {
     TTextTable table{{"code", "societe"}};
     table.front().insert(table.front().end(), AgeColumnTitles.begin(), AgeColumnTitles.end());
     table.front().push_back("total");
     for (const TAgedClient& client : Balance.Clients) {
-        table.push_back(Row(client.Code, client.Societe, client.Euros, AgedAmountText));
+        table.push_back(Row(client.Code, client.Societe, client.Euros, Euros));
         if (client.FCFA) {
             table.push_back(Row("", "FCFA", client.Euros, FCFAText));
         }
     }
-    table.push_back(Row("TOTAL", "", Balance.Totals, AgedAmountText));
+    table.push_back(Row("TOTAL", "", Balance.Totals, Euros));
     return table;
 }

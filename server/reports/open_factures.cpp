@@ -3,12 +3,16 @@
 #include "ledger/ledger_paths.h"
 #include "lxmldbmanager_unit.h"
 
+bool IsOpenStatus(const std::string& Status) {
+    return Status == "partiel" || Status == "due";
+}
+
 std::vector<TOpenFacture> OpenFactures(const TXMLDBManager& Store, const std::string& ClientCode) {
     std::vector<TOpenFacture> open;
     for (const std::string& code : LedgerFields(Store.Get(FactureCodesPath(ClientCode), -1))) {
         const std::string facture = FacturePath(ClientCode, code);
         const std::string status = Store.Get(facture + ".status_comptable", 1);
-        if (status == "partiel" || status == "due") {
+        if (IsOpenStatus(status)) {
             open.push_back(
                 {code, status, Store.Get(facture + ".date", 1), Store.Get(facture + ".montant_ttc", 1)});
         }

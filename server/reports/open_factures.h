@@ -13,5 +13,8 @@ struct TOpenFacture {
     std::string Montant;
 };
 
+// "partiel" or "due": a status a statement lists.
+bool IsOpenStatus(const std::string& Status);
+
 // In ledger order; every other status, none included, is left out.
 std::vector<TOpenFacture> OpenFactures(const TXMLDBManager& Store, const std::string& ClientCode);

@@ -21,7 +21,10 @@ std::string ColumnPadding(const std::string& Amount, int Width) {
 }
 
 std::string EurosInWords(double Euros) {
-    // Rounded like every amount, so the words state the numeric total printed above them.
+    // Rounded like every amount, so the words state the numeric total printed above them. The words
+    // know no minus: a credit is stated as its size, then as the client's.
     const auto cents = static_cast<int64_t>(std::nearbyint(static_cast<long double>(Euros) * 100));
-    return SM.MyUpperCase(SM.IntegerToText(cents / 100)) + " EUROS " + std::to_string(cents % 100) + ".";
+    const int64_t size = cents < 0 ? -cents : cents;
+    return SM.MyUpperCase(SM.IntegerToText(size / 100)) + " EUROS " + std::to_string(size % 100) +
+           (cents < 0 ? " EN VOTRE FAVEUR." : ".");
 }

@@ -10,5 +10,6 @@ std::string FCFAText(double Euros);
 // one, any other character two. None when the amount is too wide for the column.
 std::string ColumnPadding(const std::string& Amount, int Width);
 // "MILLE DEUX CENT TRENTE-QUATRE EUROS 56.": the amount rounded to the cent, the euros in French
-// words in capitals, then the cents as a number.
+// words in capitals, then the cents as a number. A credit (a negative amount) is stated by its
+// size and marked as owed to the client: "CINQUANTE EUROS 25 EN VOTRE FAVEUR."
 std::string EurosInWords(double Euros);

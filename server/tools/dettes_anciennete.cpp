@@ -4,10 +4,10 @@
 #include "ledger/debt_snapshot.h"
 #include "ledger/debts.h"
 #include "ledger/ledger_paths.h"
-#include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
 #include "ltypes_unit.h"
 #include "lxmldbmanager_unit.h"
+#include "reports/report_columns.h"
 
 TDettesAnciennete::TDettesAnciennete(const TXMLDBManager& Store, const TDebts& Debts,
                                      const TListOfPairOfStrings& ClientsData, TToolOutput Output)
@@ -32,8 +32,7 @@ void TDettesAnciennete::WriteOpenFactures(const std::string& C, const TDebtSnaps
         const std::string status = fStore.Get(H + ".status_comptable", 1);
         const std::string date = fStore.Get(H + ".date", 1);
         if (status == "partiel" || status == "due") {
-            fOutput.WriteLine(
-                TMessenger::Join(C, F, date, SM.FormatRealString(Debts.ResteDuSurFacture(F), ',', 2)));
+            fOutput.WriteLine(TMessenger::Join(C, F, date, EurosText(Debts.ResteDuSurFacture(F))));
         }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The debts by age: for every client of the client base that owes something, one line per open
-// invoice ("due" or "partiel"): client, invoice, date, what is still due. Client by client in code
-// order, each client's invoices in ledger order.
+// invoice ("due" or "partiel"): client, invoice, date, what is still due as the statements write it.
+// Client by client in code order, each client's invoices in ledger order.
 #include <string>
 
 #include "tool_output.h"

@@ -10,6 +10,7 @@
 #include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
 #include "lxmldbmanager_unit.h"
+#include "reports/report_columns.h"
 
 namespace {
 
@@ -61,32 +62,38 @@ void THistoriqueSituations::Run() {
     for (size_t i = 0; i < codes.size(); ++i) {
         fOutput.Console.SetProgress(static_cast<int>(i + 1));
         const std::string P = AnyClientFacturePath(codes[i]);
-        if (const std::optional<int> cell = MonthCell(fStore.Get(P + ".date", -1))) {
+        if (const std::optional<int> cell = FirstCountingCell(fStore.Get(P + ".date", -1))) {
             AddFrom(*cell, WholeEuros(fStore.Get(P + ".montant_ttc", -1)));
         }
-        // Payments count even when their invoice lies outside the table.
+        // Payments count even when their invoice is dated after the range.
         for (const std::string& Q : LedgerFields(fStore.Get(P + ".paiements.paiement.index", -1))) {
             const std::string R = P + ".paiements.paiement-index=" + EscapedKey(Q);
-            if (const std::optional<int> cell = MonthCell(fStore.Get(R + ".date", -1))) {
+            if (const std::optional<int> cell = FirstCountingCell(fStore.Get(R + ".date", -1))) {
                 AddFrom(*cell, -int64_t{WholeEuros(fStore.Get(R + ".montant", -1))});
             }
         }
     }
     for (int cell = 0; cell < fRange.Count(); ++cell) {
         const TMonth month = fRange.At(cell);
-        fOutput.WriteLine(TMessenger::Join(month.Year, month.Month, fDetteTotale[static_cast<size_t>(cell)]));
+        fOutput.WriteLine(
+            TMessenger::Join(month.Year, month.Month, EurosText(fDetteTotale[static_cast<size_t>(cell)])));
     }
 }
 
-std::optional<int> THistoriqueSituations::MonthCell(const std::string& DateText) const {
-    TMonth month;
-    int day = 0;
-    // A text that is no date is reported by the conversion and reads as a day before the table.
-    DecodeDate(SM.MyStrToDate(DateText, "jj/mm/aaaa"), month.Year, month.Month, day);
-    if (month < fRange.First || fRange.Last < month) {
+std::optional<int> THistoriqueSituations::FirstCountingCell(const std::string& DateText) const {
+    const TDateTime date = SM.MyStrToDate(DateText, "jj/mm/aaaa");
+    // 0 is the conversion's answer to a text that is no date, once it has reported it: counted nowhere.
+    if (date == 0) {
         return std::nullopt;
     }
-    return MonthIndex(month) - MonthIndex(fRange.First);
+    TMonth month;
+    int day = 0;
+    DecodeDate(date, month.Year, month.Month, day);
+    if (fRange.Last < month) {
+        return std::nullopt;
+    }
+    // What was owed before the range is owed at the end of each of its months.
+    return std::max(0, MonthIndex(month) - MonthIndex(fRange.First));
 }
 
 void THistoriqueSituations::AddFrom(int Cell, int64_t Amount) {

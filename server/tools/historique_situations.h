@@ -1,7 +1,8 @@
 #pragma once
 // The situation history: what the whole ledger was owed at the end of every month of a range
-// (January 2015 to December 2019 unless asked otherwise), in whole euros: the invoices dated up to
-// that month minus the payments dated up to that month, both counted from the range's first month on.
+// (January 2015 to December 2019 unless asked otherwise), in whole euros: every invoice dated up to
+// that month's end minus every payment dated up to it, however early. The range only chooses which
+// months are written: a month's line is the same in every range that holds it.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,7 +35,8 @@ class THistoriqueSituations {
 public:
     THistoriqueSituations(const TXMLDBManager& Store, TToolOutput Output, TMonthRange Range = {});
 
-    // Fills the table, then writes one line "year month amount" per month, in order.
+    // Fills the table, then writes one line "year month amount" per month, in order, the amount as the
+    // statements write it ("2016 3 1 000,00").
     void Run();
 
     const TMonthRange& Range() const { return fRange; }
@@ -42,8 +44,9 @@ public:
     const std::vector<int32_t>& DetteTotale() const { return fDetteTotale; }
 
 private:
-    // The cell of the month of DateText; nothing for a date outside the table or that is no date.
-    std::optional<int> MonthCell(const std::string& DateText) const;
+    // The first cell that counts an entry dated DateText: its month's, or the first one for a date
+    // before the range; nothing for a date after the range or a text that is no date.
+    std::optional<int> FirstCountingCell(const std::string& DateText) const;
     // Adds Amount to the cell and to every later one.
     void AddFrom(int Cell, int64_t Amount);
 

@@ -119,7 +119,8 @@ bool WithClientBase(TXMLDBManager& Store, const TToolOutput& Output, const std::
 }
 
 void WriteBalanceAgee(const TAgedBalance& Balance, bool Csv, const TToolOutput& Output) {
-    const TTextTable table = BalanceAgeeTable(Balance);
+    // A spreadsheet reads the amounts as BALANCEAGEE writes them; people, as the statements do.
+    const TTextTable table = BalanceAgeeTable(Balance, Csv ? AgedAmountText : EurosText);
     for (const std::string& line :
          Csv ? CsvLines(table, BalanceAgeeTextColumns) : AlignedLines(table, BalanceAgeeTextColumns)) {
         Output.WriteLine(line);

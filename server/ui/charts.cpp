@@ -14,6 +14,7 @@
 #include <QSvgGenerator>
 #include <QValueAxis>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -28,6 +29,12 @@ namespace {
 
 // Beyond this many debtors the bars would only show thin slices: the others share one.
 constexpr size_t NamedDebtors = 8;
+// A colour per named debtor, and a grey for the others, each dark enough to stand out on white (a
+// contrast of at least 4.5 to 1): the theme's own colours, and the paler shades it makes of them
+// past the fifth series, fade into the page.
+constexpr std::array<QRgb, NamedDebtors> DebtorColours = {0x1f5fa8, 0xc0392b, 0x1e7b34, 0x7d3c98,
+                                                          0xb35900, 0x00796b, 0xad1457, 0x5d4037};
+constexpr QRgb OtherDebtorsColour = 0x616161;
 
 std::unique_ptr<QChart> TitledChart(const std::string& Title) {
     auto chart = std::make_unique<QChart>();
@@ -141,6 +148,12 @@ std::unique_ptr<QChart> AgedBalanceChart(const TAgedBalance& Balance) {
         addSet("Autres clients", others);
     }
     chart->addSeries(series);
+    // Once the series is in the chart, whose theme colours it as it comes in.
+    const QList<QBarSet*> sets = series->barSets();
+    for (qsizetype i = 0; i < sets.size(); ++i) {
+        sets[i]->setColor(QColor(static_cast<size_t>(i) < named ? DebtorColours[static_cast<size_t>(i)]
+                                                                : OtherDebtorsColour));
+    }
     auto* columns = new QBarCategoryAxis;
     columns->setTitleText(ChartText("Retard depuis l'echeance"));
     for (const char* title : AgeColumnTitles) {

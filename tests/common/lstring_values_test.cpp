@@ -242,6 +242,8 @@ TEST(FormatRealString, RoundsOnlyWhenThereAreTooManyDecimals) {
         {"-2.675", "-2,67"},
         {"1,999", "2"},
         {"1234567.891", "1234567,89"},
+        // Rounded to zero from below: zero, never "-0".
+        {"-0.004", "0"},
         // Not rounded, not padded: too few decimals, no decimals, or not a real.
         {"12,5", "12,5"},
         {"12.50", "12,50"},
@@ -264,6 +266,8 @@ TEST(FormatRealString, FromANumberGoesThroughItsGeneralText) {
     EXPECT_EQ(SM.FormatRealString(0.1 + 0.2, ',', 2), "0,3");
     EXPECT_EQ(SM.FormatRealString(1.0 / 3, ',', 2), "0,33");
     EXPECT_EQ(SM.FormatRealString(-1234.5678, ',', 2), "-1234,57");
+    EXPECT_EQ(SM.FormatRealString(-0.0, ',', 2), "0");
+    EXPECT_EQ(SM.FormatRealString(FloatToStr(-0.0), ',', 2, ' '), "0,00");
 }
 
 TEST(FormatRealString, FixedDecimalsWithGroupedThousands) {

@@ -142,9 +142,8 @@ TEST_F(ToolsE2ETest, TheReadingToolsPrintExactlyTheirLines) {
     for (int year = 2015; year <= 2019; ++year) {
         for (int month = 1; month <= 12; ++month) {
             // 1250 from March 2019 and 500 paid in April 2019; FA24001, without its code, is not seen.
-            const int total = (year == 2019) * ((month >= 3) * 1250 - (month >= 4) * 500);
-            expected.push_back(std::to_string(year) + " " + std::to_string(month) + " " +
-                               std::to_string(total));
+            const char* total = year < 2019 || month < 3 ? "0,00" : month == 3 ? "1 250,00" : "750,00";
+            expected.push_back(std::to_string(year) + " " + std::to_string(month) + " " + total);
         }
     }
     EXPECT_EQ(Lines(history.Out), expected);
@@ -187,7 +186,7 @@ TEST_F(ToolsE2ETest, BesideARunningServerThePurgeAndASecondServerAreRefusedAndTh
     // The debts are read from the ledger beside the server, with the base from the clients server.
     const TToolRun debts = RunTool({"--tool", "dettes-anciennete"});
     EXPECT_EQ(debts.ExitCode, 0) << debts.Err;
-    EXPECT_EQ(Lines(debts.Out), (std::vector<std::string>{"0001 FA10001 05/03/2019 750,4"}));
+    EXPECT_EQ(Lines(debts.Out), (std::vector<std::string>{"0001 FA10001 05/03/2019 750,40"}));
     EXPECT_TRUE(AnswersProbe(fComptaPort));
     StopServerAndExpectCleanExit();
 }
@@ -236,7 +235,7 @@ TEST_F(ToolsE2ETest, TheHistoryOverOtherMonthsWithItsChart) {
         RunTool({"--tool", "historique-situations", "--de", "02/2019", "--a", "05/2019", "--chart", "h.svg"});
     EXPECT_EQ(history.ExitCode, 0) << history.Err;
     EXPECT_EQ(Lines(history.Out),
-              (std::vector<std::string>{"2019 2 0", "2019 3 1250", "2019 4 750", "2019 5 750"}));
+              (std::vector<std::string>{"2019 2 0,00", "2019 3 1 250,00", "2019 4 750,00", "2019 5 750,00"}));
     EXPECT_NE(ReadWholeFile("h.svg").find("Historique des situations"), std::string::npos);
 }
 
@@ -249,10 +248,10 @@ TEST_F(ToolsE2ETest, TheAgedBalanceAsATableAsCsvAndAsAChart) {
         Lines(table.Out),
         (std::vector<std::string>{
             "code   societe  non echu  1 a 30 j  31 a 60 j  61 a 90 j  plus de 90 j  date illisible    total",
-            "0001   CENTRE          0         0          0      750,4             0               0    750,4",
+            "0001   CENTRE       0,00      0,00       0,00     750,40          0,00            0,00   750,40",
             "       FCFA            0         0          0    492 230             0               0  492 230",
-            "TOTAL                  0         0          0      750,4             0               0    "
-            "750,4"}));
+            "TOTAL               0,00      0,00       0,00     750,40          0,00            0,00   "
+            "750,40"}));
 
     const TToolRun csv =
         RunTool({"--tool", "balance-agee", "--au", "30/06/2019", "--csv", "--chart", "b.PNG"});

@@ -65,6 +65,56 @@ TEST_F(BalanceAgeeTest, TheCommandListsWhatIsLeftToPayLargestTotalFirst) {
     EXPECT_TRUE(fMessages.Errors().empty());
 }
 
+// The receivables as they stood at a past day: what was invoiced after it is left out, what was paid
+// after it is still owed, with the status the invoice had then, and every age counted from that day.
+TEST_F(BalanceAgeeTest, AsAtAPastDayTheLedgerIsTakenAsItStoodThen) {
+    // Markup, a line break and a formula, an escape sequence: texts, which change no figure.
+    const std::string note = "virement\n=1+1";
+    LoadLedger({
+        {"0101",
+         {// Paid in full since: at the day 700 of it was left, 45 days past due.
+          {"FA10001",
+           "paye",
+           "15/01/2021",
+           "1000",
+           {{"1", "10/02/2021", "300", note}, {"2", "15/04/2021", "700", note}}},
+          // Invoiced after the day.
+          {"FA10002", "due", "10/04/2021", "500"},
+          {"FA10003", "due", "20/03/2021", "200"}},
+         note},
+        {"0102",
+         {// Overpaid since: 300 left at the day, 90 days past due.
+          {"FA20001",
+           "surpaye",
+           "01/12/2020",
+           "400",
+           {{"1", "05/01/2021", "100"}, {"2", "20/05/2021", "450"}},
+           "&lt;b&gt;X&lt;/b&gt;"},
+          {"FA20002", "due", "05/05/2021", "1000"}}},
+        // Nothing invoiced yet at the day.
+        {"0103", {{"FA30001", "due", "01/05/2021", "250"}}},
+        // Paid before the day, overpaid after it: owed nothing then, and is owed 5 now.
+        {"0104",
+         {{"FA40001",
+           "surpaye",
+           "01/01/2021",
+           "100",
+           {{"1", "02/01/2021", "100"}, {"2", "10/04/2021", "5"}}}}},
+    });
+    LoadClientBase(
+        {"0101;<b>X</b>;BP 1\x1b[2J;DOUALA;CAMEROUN;;;", "0102;PHARMACIE DE LA GARE;BP 2;PARIS;FRANCE;;;"});
+    EXPECT_EQ(Request("BALANCEAGEE", "31/03/2021"), "0101;<b>X</b>;200;0;700;0;0;0;900;"
+                                                    "0102;GARE;0;0;0;300;0;0;300;"
+                                                    "TOTAL;;200;0;700;300;0;0;1200");
+    // Today, everything counts as it stands.
+    EXPECT_EQ(Request("BALANCEAGEE", ""), "0102;GARE;1000;0;0;0;0;0;1000;"
+                                          "0101;<b>X</b>;0;500;200;0;0;0;700;"
+                                          "0103;SOCIETE;0;250;0;0;0;0;250;"
+                                          "TOTAL;;1000;750;200;0;0;0;1950");
+    EXPECT_EQ(Request("BALANCEAGEE", DateToStr(Today())), Request("BALANCEAGEE", ""));
+    EXPECT_TRUE(fMessages.Errors().empty());
+}
+
 TEST_F(BalanceAgeeTest, ABadDateIsRefusedWithAnEmptyReply) {
     LoadLedger({{"0101", {{"FA10001", "due", DuePastBy(5), "10"}}}});
     for (const std::string message : {"31/02/2021", "2021-06-01", "1/6/21", "01/06/2021;"}) {
@@ -78,19 +128,24 @@ TEST_F(BalanceAgeeTest, ABadDateIsRefusedWithAnEmptyReply) {
 TEST(BalanceAgeeTableTest, ClientsOfFCFACountriesHaveTheirAmountsInFCFATooInARowBelow) {
     TAgedBalance balance;
     balance.Clients = {{"0101", "CENTRE", true, {{1, 1000, 150.25, 0.5, 3200, 0}}},
-                       {"0102", "GARE", false, {{0, 0, 0, 0, 12.5, 0}}}};
+                       {"0102", "<b>X</b>", false, {{0, 0, 0, 0, 12.5, 0}}}};
     balance.Totals = balance.Clients[0].Euros;
     balance.Totals += balance.Clients[1].Euros;
+    // The euros as the statements write them.
     const TTextTable expected = {
         {"code", "societe", "non echu", "1 a 30 j", "31 a 60 j", "61 a 90 j", "plus de 90 j",
          "date illisible", "total"},
-        {"0101", "CENTRE", "1", "1000", "150,25", "0,5", "3200", "0", "4351,75"},
+        {"0101", "CENTRE", "1,00", "1 000,00", "150,25", "0,50", "3 200,00", "0,00", "4 351,75"},
         // Each amount converted on its own, the total too.
         {"", "FCFA", "656", "655 957", "98 558", "328", "2 099 062", "0", "2 854 561"},
-        {"0102", "GARE", "0", "0", "0", "0", "12,5", "0", "12,5"},
-        {"TOTAL", "", "1", "1000", "150,25", "0,5", "3212,5", "0", "4364,25"},
+        {"0102", "<b>X</b>", "0,00", "0,00", "0,00", "0,00", "12,50", "0,00", "12,50"},
+        {"TOTAL", "", "1,00", "1 000,00", "150,25", "0,50", "3 212,50", "0,00", "4 364,25"},
     };
     EXPECT_EQ(BalanceAgeeTable(balance), expected);
+    // For a spreadsheet, as BALANCEAGEE writes them.
+    EXPECT_EQ(
+        BalanceAgeeTable(balance, AgedAmountText).back(),
+        (std::vector<std::string>{"TOTAL", "", "1", "1000", "150,25", "0,5", "3212,5", "0", "4364,25"}));
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // The one-walk debts against TDebts itself: on random ledgers of the usual shape, with repeated keys,
 // keys unlike their attribute, missing and doubled fields and unreadable amounts and dates, every
-// client's debt and score, what is left on every invoice, and every message reported meanwhile,
-// must be the same. A failing case
-// names its seed.
+// client's debt and score, what is left on every invoice, every client's invoices as they stood at a
+// day, and every message reported meanwhile, must be the same. A failing case names its seed.
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
@@ -98,6 +97,7 @@ private:
                 pugi::xml_node paiement = Keyed(paiements, "paiement", "index",
                                                 Noise(10) ? Pick(Indexes, 5) : index, Pick(Indexes, 5));
                 Field(paiement, "montant", Pick(Amounts, 6));
+                Field(paiement, "date", Pick(Dates, 4));
             }
         }
         fPaiementIndex = Noise(10) ? 0 : fPaiementIndex; // indexes start again on the next invoice
@@ -120,6 +120,9 @@ protected:
     void SetUp() override { SetNow(EncodeDateTime(2021, 6, 1, 12, 0, 0)); }
     void TearDown() override { ResetNow(); }
 
+    // The day the invoices are asked as at: two of the dates written fall after it.
+    static TDateTime AsAt() { return EncodeDate(2021, 5, 1); }
+
     // What each client owes and scores, asked in the order the grid and the scores ask, what is left
     // on each invoice, and every message reported meanwhile.
     template <typename TDebtsLike> std::vector<std::string> Answers(const TDebtsLike& Debts) {
@@ -134,9 +137,28 @@ protected:
         for (const std::string& code : FactureCodes) {
             answers.push_back(code + " " + Exact(Debts.ResteDuSurFacture(code)));
         }
-        answers.insert(answers.end(), fMessages.Lines().begin(), fMessages.Lines().end());
-        answers.insert(answers.end(), fMessages.Shown().begin(), fMessages.Shown().end());
-        return answers;
+        return WithMessages(answers);
+    }
+
+    // Each client's invoices as they stood at the day, and every message reported meanwhile.
+    template <typename TFacturesAsAtOf>
+    std::vector<std::string> AsAtAnswers(const TFacturesAsAtOf& FacturesAsAt) {
+        fMessages.Clear();
+        std::vector<std::string> answers;
+        for (const std::string& code : ClientCodes) {
+            for (const TFactureAsAt& facture : FacturesAsAt(code)) {
+                answers.push_back(code + " " + facture.Code + " " +
+                                  (facture.Date ? DateToStr(*facture.Date) : "-") + " " + facture.Status +
+                                  " " + Exact(facture.Reste));
+            }
+        }
+        return WithMessages(answers);
+    }
+
+    std::vector<std::string> WithMessages(std::vector<std::string> Answers) const {
+        Answers.insert(Answers.end(), fMessages.Lines().begin(), fMessages.Lines().end());
+        Answers.insert(Answers.end(), fMessages.Shown().begin(), fMessages.Shown().end());
+        return Answers;
     }
 
     void ExpectSameAnswers(const std::string& Ledger) {
@@ -150,6 +172,11 @@ protected:
         for (const std::string& code : ClientCodes) {
             ASSERT_EQ(snapshot.HasFactures(code), HasFactureCodes(store, code)) << code;
         }
+        const auto expectedAsAt =
+            AsAtAnswers([&debts](const std::string& Code) { return debts.FacturesAsAt(Code, AsAt()); });
+        const TDebtSnapshot dated(store, debts, AsAt());
+        ASSERT_EQ(AsAtAnswers([&dated](const std::string& Code) { return dated.FacturesAsAt(Code); }),
+                  expectedAsAt);
     }
 };
 

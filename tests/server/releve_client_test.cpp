@@ -122,12 +122,54 @@ TEST(ReportColumns, TheAmountInWordsStatesTheRoundedTotal) {
         {1234.05, "MILLE DEUX CENT TRENTE-QUATRE EUROS 5."},
         {1234.999, "MILLE DEUX CENT TRENTE-CINQ EUROS 0."},
         {0, "ZERO EUROS 0."},
+        // A credit: its size in words and cents, owed to the client.
+        {-50.25, "CINQUANTE EUROS 25 EN VOTRE FAVEUR."},
+        {-1234.05, "MILLE DEUX CENT TRENTE-QUATRE EUROS 5 EN VOTRE FAVEUR."},
+        {-0.999, "UN EUROS 0 EN VOTRE FAVEUR."},
+        {-0.004, "ZERO EUROS 0."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.euros);
         EXPECT_EQ(EurosInWords(c.euros), c.words);
     }
     EXPECT_EQ(EurosText(1234.999), "1 235,00");
+}
+
+// Overpaid invoices list no line: the total alone says what the client is owed. The fixture's hostile
+// texts (markup, a line break and a formula in a note, an escape sequence) change no figure.
+TEST_F(ReleveClientTest, ACreditIsStatedAsTheClientsAndAZeroFromBelowAsZero) {
+    const std::string note = "virement\n=1+1";
+    LoadLedger(
+        {{"0101",
+          {{"FA40001",
+            "surpaye",
+            "10/05/2021",
+            "100",
+            {{"1", "12/05/2021", "150,25", note}},
+            "&lt;b&gt;X&lt;/b&gt;"}}},
+         // 99,996 less 100 leaves -0,004, which is 0 once rounded to the cent.
+         {"0102", {{"FA40002", "surpaye", "10/05/2021", "99,996", {{"1", "12/05/2021", "100", note}}}}}});
+    LoadClientBase(
+        {"0101;<b>X</b>;BP 1\x1b[2J;DOUALA;CAMEROUN;;;", "0102;<b>X</b>;BP 2\x1b[1m;PARIS;FRANCE;;;"});
+    const struct {
+        const char* client;
+        const char* total;
+        const char* words;
+    } cases[] = {
+        {"0101", "TOTAL DU :\t\t-50,25 euros soit -32 962  FCFA",
+         "RELEVE ARRETE A LA SOMME DE CINQUANTE EUROS 25 EN VOTRE FAVEUR."},
+        {"0102", "TOTAL DU :\t\t0,00 euros", "RELEVE ARRETE A LA SOMME DE ZERO EUROS 0."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.client);
+        EXPECT_NE(Request("RELEVECLIENT", c.client), "");
+        EXPECT_EQ(PreviewText(24), c.total);
+        EXPECT_EQ(PreviewText(27), c.words);
+    }
+    EXPECT_EQ(Request("PAVEPAIEMENTS", "FA40001"), "FA40001;-50,25");
+    EXPECT_EQ(Request("PAVEPAIEMENTS", "FA40002"), "FA40002;0");
+    EXPECT_EQ(Request("DETTECLIENT", "0102"), "0102;0;1;");
+    EXPECT_TRUE(fMessages.Errors().empty());
 }
 
 TEST_F(ReleveClientTest, AnUnknownClientGetsAnErrorAndAnEmptyReply) {

@@ -1,8 +1,12 @@
 #include "charts.h"
 
+#include <QBarSet>
 #include <QChart>
 #include <QImage>
+#include <QStackedBarSeries>
+#include <cmath>
 #include <csignal>
+#include <set>
 #include <sys/resource.h>
 
 #include "reports/balance_agee.h"
@@ -65,7 +69,43 @@ TAgedBalance TwoDebtors() {
     return balance;
 }
 
+// The contrast of a colour with white, as the accessibility guidelines count it: 1 (none) to 21.
+double ContrastWithWhite(const QColor& Colour) {
+    const auto linear = [](double C) {
+        return C <= 0.03928 ? C / 12.92 : std::pow((C + 0.055) / 1.055, 2.4);
+    };
+    const double luminance =
+        0.2126 * linear(Colour.redF()) + 0.7152 * linear(Colour.greenF()) + 0.0722 * linear(Colour.blueF());
+    return 1.05 / (luminance + 0.05);
+}
+
 } // namespace
+
+TEST_F(ChartsTest, EveryDebtorsColourStandsOutOnWhite) {
+    // Ten debtors: the eight largest each in their own colour, the other two together.
+    TAgedBalance balance;
+    balance.AsAt = EncodeDate(2021, 6, 1);
+    for (int i = 0; i < 10; ++i) {
+        balance.Clients.push_back({"01" + std::to_string(10 + i),
+                                   "<b>X</b>\x1b[2J =1+1",
+                                   false,
+                                   {{100.0 * (10 - i), 50, 0, 0, 0, 0}}});
+        balance.Totals += balance.Clients.back().Euros;
+    }
+    const std::unique_ptr<QChart> chart = AgedBalanceChart(balance);
+    ASSERT_EQ(chart->series().size(), 1);
+    const auto* series = qobject_cast<QStackedBarSeries*>(chart->series().front());
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->count(), 9);
+    std::set<QRgb> colours;
+    for (QBarSet* set : series->barSets()) {
+        SCOPED_TRACE(set->color().name().toStdString());
+        // The level the guidelines ask of text: a bar, its legend marker and the slices beside it read.
+        EXPECT_GE(ContrastWithWhite(set->color()), 4.5);
+        colours.insert(set->color().rgb());
+    }
+    EXPECT_EQ(colours.size(), 9u);
+}
 
 TEST_F(ChartsTest, TheSituationHistoryIsWrittenAsPngAndSvg) {
     LoadLedger({{"0123", {{"FA10001", "partiel", "15/03/2016", "1000", {{"1", "10/05/2017", "400"}}}}}});

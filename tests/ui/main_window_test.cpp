@@ -115,7 +115,7 @@ TEST(MainWindow, TheToolButtonsRunTheToolsOnTheServersLedger) {
     messages.Clear(); // the missing settings' reports
     window.findChild<QPushButton*>("Button4")->click();
     ASSERT_EQ(messages.Lines().size(), 60u);
-    EXPECT_EQ(messages.Lines().back(), "2019 12 0");
+    EXPECT_EQ(messages.Lines().back(), "2019 12 0,00");
     const auto* history = window.findChild<TChartWindow*>("ChartWindow");
     ASSERT_NE(history, nullptr);
     EXPECT_EQ(history->windowTitle(), "Historique des situations");
@@ -144,8 +144,8 @@ TEST(MainWindow, TheAgedBalanceButtonOpensItsTableAndChart) {
     // The two clients, largest first, and the totals.
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->item(0, 0)->text(), "0123");
-    EXPECT_EQ(table->item(0, 5)->text(), "250"); // 62 days past due
-    EXPECT_EQ(table->item(2, 8)->text(), "290");
+    EXPECT_EQ(table->item(0, 5)->text(), "250,00"); // 62 days past due
+    EXPECT_EQ(table->item(2, 8)->text(), "290,00");
     const auto* view = balance->findChild<QChartView*>("Chart");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->chart()->title(), "Balance agee au 01/06/2021");
