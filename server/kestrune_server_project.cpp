@@ -18,6 +18,7 @@
 #include "ltrace_unit.h"
 #include "main_window.h"
 #include "notice_box.h"
+#include "report_pdf.h"
 #include "tools/tool_command.h"
 #include "trace_window.h"
 #include "ui_text.h"
@@ -140,11 +141,11 @@ int RunWithWindows(int argc, char** argv) {
     return code;
 }
 
-// A tool shows no window: one that draws a chart gets the widgets it needs on the offscreen
-// platform, so that it runs without a display whatever the environment says.
+// A tool shows no window: one that draws a chart or a PDF gets the widgets and fonts it needs on the
+// offscreen platform, so that it runs without a display whatever the environment says.
 int RunTool(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> app;
-    if (HasOption(argc, argv, "--chart")) {
+    if (HasOption(argc, argv, "--chart") || HasOption(argc, argv, "--pdf")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
     } else {
@@ -160,7 +161,7 @@ int RunTool(int argc, char** argv) {
                                  }};
     return RunToolCommand(std::vector<std::string>(argv + 1, argv + argc),
                           {.Out = std::cout, .Err = std::cerr, .ShowProgress = isatty(STDERR_FILENO) == 1},
-                          charts);
+                          charts, ReportPdf);
 }
 
 } // namespace

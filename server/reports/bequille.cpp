@@ -1,9 +1,16 @@
 #include "bequille.h"
 
+#include <utility>
+
 #include "ltrace_unit.h"
 
 void TBequille::InitBequille() {
     fLines.emplace();
+    fTitle.clear();
+}
+
+void TBequille::SetBequilleTitle(const std::string& Title) {
+    fTitle = Title;
 }
 
 void TBequille::WriteInBequille(const std::string& TheText, bool Bold, bool Italic, bool Underlined,
@@ -30,6 +37,7 @@ void TBequille::TransferBequilleToRichMemo(TRichDocument& TheRichMemo) {
     TheRichMemo.Clear();
     const std::vector<TBequilleLine> lines = fLines ? std::move(*fLines) : std::vector<TBequilleLine>();
     fLines.reset();
+    TheRichMemo.Title = std::exchange(fTitle, "");
     for (const TBequilleLine& line : lines) {
         TheRichMemo.AddLine(line.Text);
     }

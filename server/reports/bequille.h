@@ -28,8 +28,10 @@ public:
     // A negative line, or no buffer started, is reported and nothing is written.
     void WriteInBequille(const std::string& TheText, bool Bold, bool Italic, bool Underlined,
                          TParaAlignment TheAlign, int32_t TheSize, int32_t LineNum);
-    // Replaces TheRichMemo's content with the buffer, one paragraph per line, formatted run by run.
-    // The buffer is then spent: the next report starts with InitBequille.
+    // What the report is about: the title of the document it becomes.
+    void SetBequilleTitle(const std::string& Title);
+    // Replaces TheRichMemo's content with the buffer, one paragraph per line, formatted run by run,
+    // and its title. The buffer is then spent: the next report starts with InitBequille.
     void TransferBequilleToRichMemo(TRichDocument& TheRichMemo);
 
     // The lines written so far; none when no buffer is started.
@@ -38,4 +40,5 @@ public:
 
 private:
     std::optional<std::vector<TBequilleLine>> fLines;
+    std::string fTitle;
 };

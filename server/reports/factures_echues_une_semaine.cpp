@@ -29,10 +29,11 @@ struct TDatedFacture {
 
 std::string TFacturesEchuesUneSemaine::BuildFacturesEchuesUneSemaine() {
     const TDateTime now = Now();
+    const std::string title =
+        "FACTURES ECHUES ENTRE LE " + DateToStr(now - HalfWindow) + " ET LE " + DateToStr(now + HalfWindow);
     fBequille.InitBequille();
-    fBequille.WriteInBequille("FACTURES ECHUES ENTRE LE " + DateToStr(now - HalfWindow) + " ET LE " +
-                                  DateToStr(now + HalfWindow),
-                              true, false, false, paCenter, 18, TitleLine);
+    fBequille.SetBequilleTitle(title);
+    fBequille.WriteInBequille(title, true, false, false, paCenter, 18, TitleLine);
 
     // Oldest date first, and within one date in ledger order.
     std::vector<TDatedFacture> factures;

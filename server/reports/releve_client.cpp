@@ -24,10 +24,10 @@ const std::string AddressIndent(5, '\t');
 
 } // namespace
 
-std::string TReleveClient::BuildReleveClient(const std::string& AClientNum) {
+bool TReleveClient::ComposeReleveClient(const std::string& AClientNum) {
     if (!fClients.ClientsData().KeyExist(AClientNum)) {
         M.Error("TKestrune_Form.BuildReleveClient : mauvais numero client :", AClientNum);
-        return "";
+        return false;
     }
     const std::string data = fClients.ClientsData().GetValue(AClientNum);
     const std::string aSociete = SM.GetField(data, 1, ';');
@@ -43,6 +43,8 @@ std::string TReleveClient::BuildReleveClient(const std::string& AClientNum) {
         b.WriteInBequille(Text, false, false, false, paLeft, Size, Line);
     };
     b.InitBequille();
+    b.SetBequilleTitle("RELEVE DES FACTURES DUES AU " + DateToStr(Date()) + " - " + aSociete + " (" +
+                       AClientNum + ")");
     b.WriteInBequille("RELEVE DE FACTURES", true, false, true, paCenter, 22, TitleLine);
     heading("DATE", 8);
     plain(" : " + DateToStr(Date()), 14, 8);
@@ -83,10 +85,25 @@ std::string TReleveClient::BuildReleveClient(const std::string& AClientNum) {
     b.WriteInBequille(EurosInWords(d), true, false, false, paLeft, 12, curLine);
     curLine += GapBeforeClosing;
     plain("EN VOTRE AIMABLE REGLEMENT.", 12, curLine);
+    return true;
+}
 
+std::string TReleveClient::BuildReleveClient(const std::string& AClientNum) {
+    if (!ComposeReleveClient(AClientNum)) {
+        return "";
+    }
     const std::string reply = TransferBequilleToReply(fBequille, fConsole);
     fConsole.AddLogLine(SM.MyStrCopy(reply, 1, LoggedReplyLength));
     fConsole.LimitLog();
     fConsole.SaveLog("TKestrune_Form.BuildReleveClient");
     return reply;
+}
+
+std::optional<TRichDocument> TReleveClient::ReleveClientDocument(const std::string& AClientNum) {
+    if (!ComposeReleveClient(AClientNum)) {
+        return std::nullopt;
+    }
+    TRichDocument document;
+    fBequille.TransferBequilleToRichMemo(document);
+    return document;
 }

@@ -2,7 +2,10 @@
 // The statement of a client's open invoices ("RELEVE DE FACTURES"), addressed to the client and
 // signed by the accounting department, with the total in euros, in FCFA for the FCFA countries,
 // and in words.
+#include <optional>
 #include <string>
+
+#include "rich_document.h"
 
 class TBequille;
 class TClientBase;
@@ -19,8 +22,15 @@ public:
     // The statement as RTF text, also shown in the preview and logged; empty, with an error, for a
     // client the client base does not know.
     std::string BuildReleveClient(const std::string& AClientNum);
+    // The same statement as a document, leaving the preview and the log alone: what a PDF of it is
+    // drawn from. None, with the same error, for a client the client base does not know.
+    std::optional<TRichDocument> ReleveClientDocument(const std::string& AClientNum);
 
 private:
+    // Composes the statement in the bequille; false, with an error, for a client the client base
+    // does not know.
+    bool ComposeReleveClient(const std::string& AClientNum);
+
     const TXMLDBManager& fStore;
     const TDebts& fDebts;
     const TClientBase& fClients;

@@ -22,31 +22,44 @@ constexpr int DataPays = 4;
 constexpr int DataTelephone1 = 5;
 constexpr int DataTelephone2 = 6;
 
+const std::string CamerounDouala = "CAMEROUN-DOUALA";
+const std::string CamerounYaounde = "CAMEROUN-YAOUNDE";
+const std::string CamerounExterieur = "CAMEROUN-EXTERIEUR";
+
 // The part of Cameroon a client of the country belongs to, by its city written exactly.
 std::string CamerounPart(const std::string& Ville) {
     if (Ville == "DOUALA") {
-        return "CAMEROUN-DOUALA";
+        return CamerounDouala;
     }
     if (Ville == "YAOUNDE") {
-        return "CAMEROUN-YAOUNDE";
+        return CamerounYaounde;
     }
-    return "CAMEROUN-EXTERIEUR";
+    return CamerounExterieur;
 }
 
 } // namespace
 
+std::vector<std::string> RelevePaysVilleParts(const std::string& Pays) {
+    if (Pays == Cameroun) {
+        return {CamerounDouala, CamerounYaounde, CamerounExterieur};
+    }
+    return {Pays};
+}
+
+bool ListedInRelevePaysVille(const std::string& APays, const std::string& ClientData) {
+    const std::string pays = SM.GetField(ClientData, DataPays, ';');
+    // Any other text beginning with the country's name, the name alone included, lists nobody.
+    return SM.BeginsBy(APays, Cameroun)
+               ? pays == Cameroun && CamerounPart(SM.GetField(ClientData, DataVille, ';')) == APays
+               : pays == APays;
+}
+
 std::vector<std::string> TRelevePaysVille::SelectedClients(const std::string& APays) const {
     const TListOfPairOfStrings& clients = fClients.ClientsData();
-    const bool cameroun = SM.BeginsBy(APays, Cameroun);
     std::vector<std::string> codes;
     for (int i = 0; i < clients.GetCount(); ++i) {
         const TPairOfStrings& client = *clients.GetItem(i);
-        const std::string pays = SM.GetField(client.Value, DataPays, ';');
-        // Any other text beginning with the country's name, the name alone included, selects nobody.
-        const bool selected =
-            cameroun ? pays == Cameroun && CamerounPart(SM.GetField(client.Value, DataVille, ';')) == APays
-                     : pays == APays;
-        if (selected) {
+        if (ListedInRelevePaysVille(APays, client.Value)) {
             codes.push_back(client.Key);
         }
     }
@@ -88,11 +101,12 @@ double TRelevePaysVille::WriteClient(const std::string& Code, int& CurLine) {
     return d;
 }
 
-std::string TRelevePaysVille::BuildRelevePaysVille(const std::string& APays) {
+void TRelevePaysVille::ComposeRelevePaysVille(const std::string& APays) {
     const std::string today = DateToStr(Date());
+    const std::string title = "FACTURES " + APays + " DUES AU " + today;
     fBequille.InitBequille();
-    fBequille.WriteInBequille("FACTURES " + APays + " DUES AU " + today, true, false, false, paCenter, 18,
-                              TitleLine);
+    fBequille.SetBequilleTitle(title);
+    fBequille.WriteInBequille(title, true, false, false, paCenter, 18, TitleLine);
     int curLine = FirstCurLine;
 
     TListOfPairOfStrings sorted;
@@ -111,5 +125,16 @@ std::string TRelevePaysVille::BuildRelevePaysVille(const std::string& APays) {
     curLine += 2;
     fBequille.WriteInBequille("TOTAL AU " + today + " : " + EurosText(total) + " euros", true, false, false,
                               paLeft, 14, curLine);
+}
+
+std::string TRelevePaysVille::BuildRelevePaysVille(const std::string& APays) {
+    ComposeRelevePaysVille(APays);
     return TransferBequilleToReply(fBequille, fConsole);
+}
+
+TRichDocument TRelevePaysVille::RelevePaysVilleDocument(const std::string& APays) {
+    ComposeRelevePaysVille(APays);
+    TRichDocument document;
+    fBequille.TransferBequilleToRichMemo(document);
+    return document;
 }

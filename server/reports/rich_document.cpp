@@ -57,6 +57,7 @@ TFontParams TRichDocument::DefaultFont() {
 
 void TRichDocument::Clear() {
     Paragraphs.clear();
+    Title.clear();
 }
 
 void TRichDocument::AddLine(const std::string& Text) {

@@ -50,7 +50,11 @@ public:
     static TFontParams DefaultFont();
 
     std::vector<TRichParagraph> Paragraphs;
+    // What the document is about, for its readers (a PDF's title); none when the report gave none.
+    // Not part of the text: the RTF reply does not carry it.
+    std::string Title;
 
+    // Removes the paragraphs and the title.
     void Clear();
     // Appends one left-aligned paragraph in the default font.
     void AddLine(const std::string& Text);

@@ -27,6 +27,7 @@
 #include "ludp_component.h"
 #include "lxmldbmanager_unit.h"
 #include "purge_sans_code.h"
+#include "releves_pdf.h"
 #include "reports/balance_agee.h"
 #include "reports/balance_agee_table.h"
 #include "text_table_lines.h"
@@ -127,9 +128,21 @@ void WriteBalanceAgee(const TAgedBalance& Balance, bool Csv, const TToolOutput& 
     }
 }
 
+// The statements' tools, with the debts and the client base.
+bool RunRelevesPdf(const TToolOptions& Options, TXMLDBManager& Store, const TToolOutput& Output,
+                   const TPdfRenderer& RenderPdf) {
+    const bool one = Options.Tool == TTool::Releve;
+    return WithClientBase(Store, Output, one ? "releve" : "releves",
+                          [&](const TDebts& Debts, const TClientBase& Clients) {
+                              TRelevesPdf releves(Store, Debts, Clients, Output, RenderPdf);
+                              return one ? releves.WriteReleve(Options.Code, Options.Pdf)
+                                         : releves.WriteReleves(Options.Pays, Options.Ville, Options.Pdf);
+                          });
+}
+
 // Runs the tool on the open ledger; false when it could not.
 bool RunOn(const TToolOptions& Options, TXMLDBManager& Store, const TToolOutput& Output,
-           const TToolCharts& Charts) {
+           const TToolCharts& Charts, const TPdfRenderer& RenderPdf) {
     switch (Options.Tool) {
     case TTool::VerifBases:
         TVerifBases(Store, TKestrune_Form::LedgerFileName, Output).Run();
@@ -159,6 +172,9 @@ bool RunOn(const TToolOptions& Options, TXMLDBManager& Store, const TToolOutput&
         TLedgerJournal journal(Store, debts, file);
         return TPurgeSansCode(Store, journal, TPurgeSansCode::ToolSender, Output).Run();
     }
+    case TTool::Releve:
+    case TTool::Releves:
+        return RunRelevesPdf(Options, Store, Output, RenderPdf);
     case TTool::Journal: // runs without the ledger
         break;
     }
@@ -183,7 +199,8 @@ bool WriteLines(const std::vector<std::string>& Lines, std::ostream& Out) {
 }
 
 // Opens the ledger, only to read it unless the tool changes it, and runs the tool on it.
-bool RunOnLedger(const TToolOptions& Options, const TToolOutput& Output, const TToolCharts& Charts) {
+bool RunOnLedger(const TToolOptions& Options, const TToolOutput& Output, const TToolCharts& Charts,
+                 const TPdfRenderer& RenderPdf) {
     std::unique_ptr<TXMLDBManager> store;
     try {
         store = std::make_unique<TXMLDBManager>(TKestrune_Form::LedgerFileName, ChangesLedger(Options.Tool)
@@ -193,12 +210,13 @@ bool RunOnLedger(const TToolOptions& Options, const TToolOutput& Output, const T
         M.Error("kestrune_server --tool :", error.what());
         return false;
     }
-    return RunOn(Options, *store, Output, Charts);
+    return RunOn(Options, *store, Output, Charts, RenderPdf);
 }
 
 } // namespace
 
-int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, const TToolCharts& Charts) {
+int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, const TToolCharts& Charts,
+                   const TPdfRenderer& RenderPdf) {
     const TToolCommandLine commandLine = ParseToolCommandLine(Args);
     if (!commandLine.Options) {
         if (!commandLine.Error.empty()) {
@@ -231,13 +249,18 @@ int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, c
     std::vector<std::string> lines;
     const TToolOutput output{.WriteLine = [&lines](const std::string& Line) { lines.push_back(Line); },
                              .Console = console,
-                             .ProcessEvents = [] { QCoreApplication::processEvents(); }};
+                             .ProcessEvents = [] { QCoreApplication::processEvents(); },
+                             .WriteProgress =
+                                 [&Streams](const std::string& Line) {
+                                     // On its own line, after the counter a terminal shows.
+                                     Streams.Err << (Streams.ShowProgress ? "\n" : "") << Line << std::endl;
+                                 }};
     bool ran = true;
     if (options.Tool == TTool::Journal) {
         // The journal alone is read: the ledger may be unreadable, or held by a server.
         TJournalListing(TJournalFile(), options.Facture, options.Client, output).Run();
     } else {
-        ran = RunOnLedger(options, output, Charts);
+        ran = RunOnLedger(options, output, Charts, RenderPdf);
     }
     if (Streams.ShowProgress) {
         Streams.Err << "\n";

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "reports/pdf_file.h"
+
 class THistoriqueSituations;
 struct TAgedBalance;
 
@@ -33,5 +35,7 @@ struct TToolCharts {
 };
 
 // Args are the program's arguments after its name. Needs the application object of the process: a
-// widgets application when a chart is asked for.
-int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, const TToolCharts& Charts);
+// widgets application when a chart is asked for, one with fonts for RenderPdf (--pdf), which the
+// program gives: the statements' PDF drawing.
+int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, const TToolCharts& Charts,
+                   const TPdfRenderer& RenderPdf = nullptr);

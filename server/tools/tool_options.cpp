@@ -18,7 +18,7 @@ struct TToolName {
     const char* Description;
 };
 
-constexpr std::array<TToolName, 6> ToolNames = {{
+constexpr std::array<TToolName, 8> ToolNames = {{
     {"verif-bases", TTool::VerifBases, "", "la verification de la base (sans rien changer)"},
     {"historique-situations", TTool::HistoriqueSituations, "[--de mm/aaaa --a mm/aaaa] [--chart FICHIER]",
      "l'historique des situations, de 01/2015 a 12/2019 sans --de ni --a"},
@@ -30,7 +30,16 @@ constexpr std::array<TToolName, 6> ToolNames = {{
      "la suppression des factures et clients sans code (serveur arrete)"},
     {"journal", TTool::Journal, "[--facture F] [--client C]",
      "les lignes du journal des changements, les plus anciennes d'abord"},
+    {"releve", TTool::Releve, "CODE --pdf FICHIER_PDF",
+     "le releve du client CODE en PDF (demande la base au serveur clients)"},
+    {"releves", TTool::Releves, "[--pays PAYS [--ville VILLE]] --pdf DOSSIER",
+     "les releves PDF des clients qui doivent, et celui du pays avec --pays"},
 }};
+
+// The tools whose only output is their PDF: --pdf is required.
+bool WritesPdf(TTool Tool) {
+    return Tool == TTool::Releve || Tool == TTool::Releves;
+}
 
 constexpr unsigned Bit(TTool Tool) {
     return 1U << static_cast<unsigned>(Tool);
@@ -64,7 +73,7 @@ std::optional<std::string> ReadNonEmpty(const std::string& Value, std::string& I
     return std::nullopt;
 }
 
-const std::array<TOption, 7> Options = {{
+const std::array<TOption, 10> Options = {{
     {"--de", Bit(TTool::HistoriqueSituations), true,
      [](const std::string& Value, TToolOptions& Into) {
          return ReadMonthInto(Value, Into.Months.First, "--de");
@@ -102,6 +111,12 @@ const std::array<TOption, 7> Options = {{
      [](const std::string& Value, TToolOptions& Into) {
          return ReadNonEmpty(Value, Into.Client, "--client");
      }},
+    {"--pdf", Bit(TTool::Releve) | Bit(TTool::Releves), true,
+     [](const std::string& Value, TToolOptions& Into) { return ReadNonEmpty(Value, Into.Pdf, "--pdf"); }},
+    {"--pays", Bit(TTool::Releves), true,
+     [](const std::string& Value, TToolOptions& Into) { return ReadNonEmpty(Value, Into.Pays, "--pays"); }},
+    {"--ville", Bit(TTool::Releves), true,
+     [](const std::string& Value, TToolOptions& Into) { return ReadNonEmpty(Value, Into.Ville, "--ville"); }},
 }};
 
 TToolCommandLine Wrong(std::string Error) {
@@ -121,8 +136,15 @@ TToolCommandLine ParseToolCommandLine(const std::vector<std::string>& Args) {
     }
     TToolOptions options;
     options.Tool = tool->Tool;
+    size_t first = 2;
+    if (tool->Tool == TTool::Releve) {
+        if (Args.size() == first || Args[first].starts_with("--")) {
+            return Wrong("code client manquant apres releve");
+        }
+        options.Code = Args[first++];
+    }
     std::set<std::string> seen;
-    for (size_t i = 2; i < Args.size(); ++i) {
+    for (size_t i = first; i < Args.size(); ++i) {
         const auto option = std::find_if(Options.begin(), Options.end(), [&](const TOption& Option) {
             return Args[i] == Option.Name && (Option.Tools & Bit(tool->Tool)) != 0;
         });
@@ -150,6 +172,13 @@ TToolCommandLine ParseToolCommandLine(const std::vector<std::string>& Args) {
     if (options.Months.Count() == 0) {
         return Wrong("le mois de --a precede celui de --de");
     }
+    if (WritesPdf(tool->Tool) && options.Pdf.empty()) {
+        return Wrong(std::string("--pdf manquant pour ") + tool->Name);
+    }
+    // Only a country is divided into parts.
+    if (seen.contains("--ville") && !seen.contains("--pays")) {
+        return Wrong("--ville va avec --pays");
+    }
     return {.Options = options, .Error = ""};
 }
 
@@ -164,4 +193,6 @@ void WriteToolUsage(std::ostream& Err) {
         }
     }
     Err << "FICHIER : un graphique PNG ou SVG selon son extension (.png ou .svg)\n";
+    Err << "DOSSIER : cree au besoin ; un fichier CODE.pdf par client, PAYS.pdf ou PAYS-VILLE.pdf pour le "
+           "pays\n";
 }

@@ -10,7 +10,16 @@
 #include "historique_situations.h"
 #include "lformat_unit.h"
 
-enum class TTool { VerifBases, HistoriqueSituations, DettesAnciennete, BalanceAgee, PurgeSansCode, Journal };
+enum class TTool {
+    VerifBases,
+    HistoriqueSituations,
+    DettesAnciennete,
+    BalanceAgee,
+    PurgeSansCode,
+    Journal,
+    Releve,
+    Releves
+};
 
 struct TToolOptions {
     TTool Tool = TTool::VerifBases;
@@ -25,6 +34,13 @@ struct TToolOptions {
     // journal: --facture and --client; empty when not asked for.
     std::string Facture;
     std::string Client;
+    // releve: the client's code, given after the tool's name.
+    std::string Code;
+    // releve: the PDF file; releves: the folder of the PDF files (--pdf, which both need).
+    std::string Pdf;
+    // releves: --pays and --ville; empty when not asked for.
+    std::string Pays;
+    std::string Ville;
 };
 
 struct TToolCommandLine {

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -10,8 +11,10 @@
 
 #include "charts.h"
 #include "kestrune_server_unit.h"
+#include "report_pdf.h"
 #include "report_preview.h"
 #include "reports/balance_agee_table.h"
+#include "reports/pdf_file.h"
 #include "ui_text.h"
 
 namespace {
@@ -94,6 +97,7 @@ TMainWindow::TMainWindow(TKestruneConsole& Console, TMainWindowActions Actions)
     fRichMemo1->setGeometry(4, 297, 616, 197);
     fLabel2 = AddLabel(this, "Label2");
     fLabel2->move(19, 500);
+    fSavePdf = AddButton("SavePdf", "Enregistrer en PDF", {490, 496, 130, 23}, [this] { SaveReportAsPdf(); });
 
     fConsole.OnChange = [this] { fDeferredRefresh.Request(); };
     Refresh();
@@ -106,6 +110,16 @@ void TMainWindow::AddChartButton(const char* Name, const char* Caption, QRect Pl
             (new TChartWindow(Open(), this))->show();
         }
     });
+}
+
+void TMainWindow::SaveReportAsPdf() {
+    QFileDialog dialog(this, "Enregistrer en PDF");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter("PDF (*.pdf)");
+    dialog.setDefaultSuffix("pdf");
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        WritePdfFile(fConsole.RichMemo1, ReportPdf, dialog.selectedFiles().front().toStdString());
+    }
 }
 
 TMainWindow::~TMainWindow() {
@@ -140,6 +154,7 @@ void TMainWindow::Refresh() {
     fRefusedLabel->move(fLabel1->x() + fLabel1->width() + 10, fLabel1->y());
     ShowLabel(fLabel2, fConsole.Label2);
     fRichMemo1->Show(fConsole.RichMemo1);
+    fSavePdf->setEnabled(!fConsole.RichMemo1.Paragraphs.empty());
 }
 
 void TMainWindow::closeEvent(QCloseEvent* Event) {

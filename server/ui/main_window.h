@@ -48,6 +48,9 @@ private:
     // A button that opens, as a window of its own, what its action gives.
     void AddChartButton(const char* Name, const char* Caption, QRect Place,
                         const std::function<TChartWindowContent()>& Open);
+    // Asks for a file and writes the report the preview shows to it as PDF, whole or not at all; a
+    // failure reaches the operator's box.
+    void SaveReportAsPdf();
     TKestruneConsole& fConsole;
     TMainWindowActions fActions;
     TDeferredCall fDeferredRefresh{std::chrono::milliseconds(0), [this] { Refresh(); }, true};
@@ -59,4 +62,6 @@ private:
     QLabel* fRefusedLabel;
     QLabel* fLabel2;
     TReportPreview* fRichMemo1;
+    // Enabled while the preview shows a report.
+    QPushButton* fSavePdf;
 };

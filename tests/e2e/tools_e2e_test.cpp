@@ -1,12 +1,16 @@
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <sys/resource.h>
 
 #include "e2e/server_e2e_fixture.h"
+#include "lformat_unit.h"
 #include "support/csv_reader.h"
 #include "support/ledger_builder.h"
+#include "support/pdf_reader.h"
 
 namespace {
 
@@ -339,5 +343,92 @@ TEST_F(ToolsE2ETest, TheAgedBalanceShowsTheClientBaseCompaniesAsText) {
     EXPECT_EQ(table.ExitCode, 0) << table.Err;
     EXPECT_EQ(Lines(table.Out).size(), 5u) << table.Out;
     EXPECT_EQ(table.Out.find('\x1b'), std::string::npos);
+    StopServerAndExpectCleanExit();
+}
+
+// Beside a running server and without a display: one client's statement, then a country's indebted
+// clients' with the country's own, as the clients server's base describes them. A company from the
+// base is printed as the text it is.
+TEST_F(ToolsE2ETest, StatementsAsPdfBesideARunningServer) {
+    const std::string ledger =
+        LedgerXml({{"0001", {{"FA10001", "due", "05/03/2019", "1250.40"}}},
+                   {"0002", {{"FA10002", "due", "05/03/2019", "50"}}},
+                   {"0003", {{"FA10003", "paye", "05/03/2019", "70", {{"1", "06/03/2019", "70"}}}}}});
+    StartPrograms(ledger, "Code;Societe;Adresse;Ville;Pays;Telephone1;Telephone2;Email\n"
+                          "0001;PHARMACIE DU CENTRE;BP 1205 AKWA;DOUALA;CAMEROUN;;;\n"
+                          "0002;<b>X</b> =1+1 \x1b[31mROUGE;BP 7;DOUALA;CAMEROUN;;;\n"
+                          "0003;PHARMACIE DU PORT;BP 12;DOUALA;CAMEROUN;;;\n");
+    const std::string today = DateToStr(Now());
+
+    const TToolRun one = RunTool({"--tool", "releve", "0001", "--pdf", "releve.pdf"});
+    EXPECT_EQ(one.ExitCode, 0) << one.Err;
+    EXPECT_EQ(one.Out, "");
+    EXPECT_EQ(PdfLines(PdfText("releve.pdf")),
+              (std::vector<std::string>{
+                  "RELEVE DE FACTURES", "DATE : " + today, "A L'ATTENTION DE :", "PHARMACIE DU CENTRE",
+                  "BP 1205 AKWA", "DOUALA (CAMEROUN)", "DE LA PART DE : SERVICE COMPTABILITE",
+                  "OBJET : RELEVE DES FACTURES DUES", "Facture FA10001 du 05/03/2019 1 250,40 euros",
+                  "TOTAL DU : 1 250,40 euros soit 820 209 FCFA",
+                  "RELEVE ARRETE A LA SOMME DE MILLE DEUX CENT CINQUANTE EUROS 40.",
+                  "EN VOTRE AIMABLE REGLEMENT.", "1"}));
+    const std::string info = PdfInfo("releve.pdf");
+    EXPECT_NE(info.find("Title:           RELEVE DES FACTURES DUES AU " + today +
+                        " - PHARMACIE DU CENTRE (0001)\n"),
+              std::string::npos)
+        << info;
+    EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+
+    const TToolRun all =
+        RunTool({"--tool", "releves", "--pays", "CAMEROUN", "--ville", "DOUALA", "--pdf", "out"});
+    EXPECT_EQ(all.ExitCode, 0) << all.Err;
+    EXPECT_EQ(all.Out, "3 releves ecrits : 2 clients, 1 pays\n");
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator("out")) {
+        files.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, (std::set<std::string>{"0001.pdf", "0002.pdf", "CAMEROUN-DOUALA.pdf"}));
+    const std::vector<std::string> hostile = PdfLines(PdfText("out/0002.pdf"));
+    EXPECT_NE(std::find(hostile.begin(), hostile.end(), "<b>X</b> =1+1 \xEF\xBF\xBD[31mROUGE"), hostile.end())
+        << PdfText("out/0002.pdf");
+    const std::string country = PdfText("out/CAMEROUN-DOUALA.pdf");
+    EXPECT_NE(country.find("FACTURES CAMEROUN-DOUALA DUES AU " + today), std::string::npos) << country;
+    EXPECT_NE(country.find("TOTAL AU " + today + " : 1 300,40 euros"), std::string::npos) << country;
+    EXPECT_TRUE(AnswersProbe(fComptaPort));
+    StopServerAndExpectCleanExit();
+}
+
+TEST_F(ToolsE2ETest, AStatementThatCannotBeWrittenIsAnErrorNamingWhy) {
+    StartPrograms(Ledger(), ClientFile);
+    WriteWholeFile("fichier", "");
+    const auto limited = [](QProcess& Tool) {
+        Tool.setChildProcessModifier([] {
+            const rlimit limit{2000, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    };
+    const struct {
+        QStringList args;
+        const char* err;
+        std::function<void(QProcess&)> prepare;
+    } cases[] = {
+        {{"--tool", "releve", "9999", "--pdf", "r.pdf"}, "mauvais numero client : 9999", nullptr},
+        {{"--tool", "releves", "--pays", "ATLANTIDE", "--pdf", "out"}, "pays inconnu : ATLANTIDE", nullptr},
+        {{"--tool", "releves", "--pdf", "fichier/out"}, "dossier impossible a creer : fichier/out", nullptr},
+        {{"--tool", "releve", "0001", "--pdf", "r.pdf"},
+         "PDF : ecriture impossible : ecriture de r.pdf.tmp",
+         limited},
+        {{"--tool", "releves", "--pdf", "out"},
+         "PDF : ecriture impossible : ecriture de out/0001.pdf.tmp",
+         limited},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const TToolRun run = RunTool(c.args, ProgramDeadlineMs, c.prepare);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find(c.err), std::string::npos) << run.Err;
+    }
+    EXPECT_FALSE(std::filesystem::exists("r.pdf"));
+    EXPECT_TRUE(std::filesystem::is_empty("out"));
     StopServerAndExpectCleanExit();
 }

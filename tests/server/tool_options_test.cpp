@@ -46,6 +46,20 @@ TEST(ToolOptionsTest, EachToolTakesItsOwnOptions) {
     ASSERT_TRUE(journal.Options);
     EXPECT_EQ(journal.Options->Facture, "FA10001");
     EXPECT_EQ(journal.Options->Client, "0123");
+
+    const TToolCommandLine releve = ParseToolCommandLine(Words("--tool releve 0123 --pdf out/0123.pdf"));
+    ASSERT_TRUE(releve.Options) << releve.Error;
+    EXPECT_EQ(releve.Options->Tool, TTool::Releve);
+    EXPECT_EQ(releve.Options->Code, "0123");
+    EXPECT_EQ(releve.Options->Pdf, "out/0123.pdf");
+
+    const TToolCommandLine releves =
+        ParseToolCommandLine(Words("--tool releves --ville DOUALA --pdf out --pays CAMEROUN"));
+    ASSERT_TRUE(releves.Options) << releves.Error;
+    EXPECT_EQ(releves.Options->Tool, TTool::Releves);
+    EXPECT_EQ(releves.Options->Pdf, "out");
+    EXPECT_EQ(releves.Options->Pays, "CAMEROUN");
+    EXPECT_EQ(releves.Options->Ville, "DOUALA");
 }
 
 TEST(ToolOptionsTest, AWrongCommandLineSaysWhatIsWrong) {
@@ -75,6 +89,17 @@ TEST(ToolOptionsTest, AWrongCommandLineSaysWhatIsWrong) {
         {{"--tool", "historique-situations", "--chart", "h.jpg"},
          "extension inconnue pour --chart : h.jpg (png ou svg attendu)"},
         {{"--tool", "journal", "--facture", ""}, "valeur vide pour --facture"},
+        {{"--tool", "releve"}, "code client manquant apres releve"},
+        {{"--tool", "releve", "--pdf", "r.pdf"}, "code client manquant apres releve"},
+        {{"--tool", "releve", "0123"}, "--pdf manquant pour releve"},
+        {{"--tool", "releve", "0123", "0124", "--pdf", "r.pdf"}, "option inconnue pour releve : 0124"},
+        {{"--tool", "releve", "0123", "--pdf", "r.pdf", "--pays", "SENEGAL"},
+         "option inconnue pour releve : --pays"},
+        {{"--tool", "releves", "--pays", "SENEGAL"}, "--pdf manquant pour releves"},
+        {{"--tool", "releves", "--pdf"}, "valeur manquante apres --pdf"},
+        {{"--tool", "releves", "--pdf", ""}, "valeur vide pour --pdf"},
+        {{"--tool", "releves", "--ville", "DOUALA", "--pdf", "out"}, "--ville va avec --pays"},
+        {{"--tool", "balance-agee", "--pdf", "out"}, "option inconnue pour balance-agee : --pdf"},
     };
     for (const auto& c : cases) {
         const TToolCommandLine parsed = ParseToolCommandLine(c.args);

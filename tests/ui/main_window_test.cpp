@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QChartView>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -9,6 +10,7 @@
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "chart_window.h"
@@ -17,8 +19,10 @@
 #include "notice_box.h"
 #include "support/captured_messages.h"
 #include "support/fake_udp_component.h"
+#include "support/file_faults.h"
 #include "support/ledger_builder.h"
 #include "support/offscreen_application.h"
+#include "support/pdf_reader.h"
 #include "trace_window.h"
 
 TEST(MainWindow, ControlsHaveTheirCaptionsAndPlaces) {
@@ -44,6 +48,8 @@ TEST(MainWindow, ControlsHaveTheirCaptionsAndPlaces) {
         {"Button1", "Suppr Clients et Fact sans code", {171, 267, 267, 23}, false},
         {"Button5", "Button5", {460, 267, 70, 23}, true},
         {"BalanceAgee", "Balance agee", {538, 267, 86, 23}, true},
+        // Nothing to save until a report is shown.
+        {"SavePdf", "Enregistrer en PDF", {490, 496, 130, 23}, false},
     };
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.name);
@@ -229,6 +235,61 @@ TEST(MainWindow, ThePreviewShowsTheReportDocument) {
     EXPECT_EQ(fragment.fragment().text(), " : 01");
     EXPECT_FALSE(fragment.fragment().charFormat().font().bold());
     EXPECT_EQ(fragment.fragment().charFormat().fontPointSize(), 14);
+}
+
+namespace {
+
+// Answers the next file dialog with Path, as the operator would, once it is open.
+void ChooseInNextFileDialog(const std::string& Path) {
+    QTimer::singleShot(0, [Path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog) {
+            dialog->setOption(QFileDialog::DontConfirmOverwrite);
+            dialog->selectFile(QString::fromStdString(Path));
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+}
+
+} // namespace
+
+// The button writes the report shown, through the same drawing as the tools; a file that cannot be
+// written whole is not written at all, and the operator is told.
+TEST(MainWindow, TheShownReportIsSavedAsPdfWholeOrNotAtAll) {
+    OffscreenApplication();
+    TCapturedMessages messages;
+    TKestruneConsole console;
+    const TFontParams face{"Times new roman", 14, {}};
+    console.RichMemo1.Title = "FACTURES SENEGAL DUES AU 01/06/2021";
+    console.RichMemo1.Paragraphs = {{paCenter, {{"FACTURES SENEGAL DUES AU 01/06/2021", face}}, face},
+                                    {paLeft, {{"TOTAL AU 01/06/2021 : 0,00 euros", face}}, face}};
+    TMainWindow window(console, {});
+    auto* save = window.findChild<QPushButton*>("SavePdf");
+    ASSERT_TRUE(save->isEnabled());
+    const std::string file = (std::filesystem::current_path() / "pays.pdf").string();
+
+    ChooseInNextFileDialog(file);
+    save->click();
+    EXPECT_EQ(PdfLines(PdfText(file)), (std::vector<std::string>{"FACTURES SENEGAL DUES AU 01/06/2021",
+                                                                 "TOTAL AU 01/06/2021 : 0,00 euros", "1"}));
+    EXPECT_NE(PdfInfo(file).find("Title:           FACTURES SENEGAL DUES AU 01/06/2021\n"),
+              std::string::npos);
+    EXPECT_TRUE(messages.Errors().empty());
+
+    const std::string before = ReadWholeFile(file);
+    console.RichMemo1.Paragraphs.pop_back();
+    {
+        const TScopedFileSizeLimit limit(1000);
+        ChooseInNextFileDialog(file);
+        save->click();
+    }
+    EXPECT_EQ(ReadWholeFile(file), before);
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    ASSERT_EQ(messages.Errors().size(), 1u);
+    EXPECT_NE(messages.Errors()[0].find("PDF : ecriture impossible : ecriture de " + file +
+                                        ".tmp : File too large"),
+              std::string::npos)
+        << messages.Errors()[0];
 }
 
 TEST(NoticeBox, ErrorsAndNoticesShareOneBoxUntilItCloses) {
