@@ -8,6 +8,8 @@
 #include <optional>
 #include <ostream>
 
+#include "backup_listing.h"
+#include "backups/ledger_backups.h"
 #include "client_base.h"
 #include "dettes_anciennete.h"
 #include "historique_situations.h"
@@ -18,6 +20,7 @@
 #include "kestrune_server_unit.h"
 #include "lcommunicator_unit.h"
 #include "ledger/debts.h"
+#include "ledger_restore.h"
 #include "lfile_lock.h"
 #include "lini_manager_unit.h"
 #include "ltrace_unit.h"
@@ -36,10 +39,49 @@ constexpr int ClientBaseWaitMs = 30000;
 // The balance's code and company read from the left; its amounts line up on the right.
 constexpr size_t BalanceAgeeTextColumns = 2;
 
-// Only the purge changes the ledger: it must have it to itself. The others read a copy and never
-// write it back, so they run beside a server.
+// Only the purge and the restore change the ledger: they must have it to itself. The others read a
+// copy and never write it back, so they run beside a server.
 bool ChangesLedger(TTool Tool) {
-    return Tool == TTool::PurgeSansCode;
+    return Tool == TTool::PurgeSansCode || Tool == TTool::Restaurer;
+}
+
+// The backups a tool takes, with the days kept that the settings give.
+class TToolBackups {
+public:
+    TToolBackups() : fBackups(TKestrune_Form::LedgerFileName, fJournal, TPurgeSansCode::ToolSender) {
+        fBackups.SetKeptDays(KeptBackupDays(TIniManager(TKestrune_Form::SettingsFileName)));
+    }
+
+    TJournalFile& Journal() { return fJournal; }
+    TLedgerBackups& Backups() { return fBackups; }
+
+private:
+    TJournalFile fJournal;
+    TLedgerBackups fBackups;
+};
+
+// The tools that need no readable ledger: they read the journal or the backups, or replace the ledger.
+bool RunWithoutLedger(const TToolOptions& Options, const TToolOutput& Output) {
+    switch (Options.Tool) {
+    case TTool::Journal:
+        TJournalListing(TJournalFile(), Options.Facture, Options.Client, Output).Run();
+        return true;
+    case TTool::Sauvegardes:
+        TBackupListing(Output).Run();
+        return true;
+    case TTool::Restaurer: {
+        TToolBackups backups;
+        TLedgerRestore restore(backups.Journal(), backups.Backups(), Output);
+        return Options.Moment ? restore.ToMoment(*Options.Moment, Options.Resume)
+                              : restore.FromBackup(Options.BackupFile);
+    }
+    default:
+        return false;
+    }
+}
+
+bool NeedsLedger(TTool Tool) {
+    return Tool != TTool::Journal && Tool != TTool::Sauvegardes && Tool != TTool::Restaurer;
 }
 
 // The trace of this run: kept as usual (./trace.txt), each line also on standard error.
@@ -147,11 +189,11 @@ bool RunOn(const TToolOptions& Options, TXMLDBManager& Store, const TToolOutput&
             });
     case TTool::PurgeSansCode: {
         TDebts debts(Store);
-        TJournalFile file;
-        TLedgerJournal journal(Store, debts, file);
-        return TPurgeSansCode(Store, journal, TPurgeSansCode::ToolSender, Output).Run();
+        TToolBackups backups;
+        TLedgerJournal journal(Store, debts, backups.Journal());
+        return TPurgeSansCode(Store, journal, backups.Backups(), TPurgeSansCode::ToolSender, Output).Run();
     }
-    case TTool::Journal: // runs without the ledger
+    default: // runs without the ledger
         break;
     }
     return false;
@@ -188,8 +230,8 @@ int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, c
         lock = TKestrune_Form::LockLedger();
         if (lock.HeldElsewhere) {
             // ./trace.txt belongs to the server that holds the ledger: only standard error hears of it.
-            Streams.Err << "kestrune_server --tool purge-sans-code : " << TKestrune_Form::LedgerHeldMessage
-                        << " ; arretez-le d'abord\n";
+            Streams.Err << "kestrune_server --tool " << ToolName(options.Tool) << " : "
+                        << TKestrune_Form::LedgerHeldMessage << " ; arretez-le d'abord\n";
             return ToolCouldNotRun;
         }
     }
@@ -207,13 +249,9 @@ int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, c
     const TToolOutput output{.WriteLine = [&lines](const std::string& Line) { lines.push_back(Line); },
                              .Console = console,
                              .ProcessEvents = [] { QCoreApplication::processEvents(); }};
-    bool ran = true;
-    if (options.Tool == TTool::Journal) {
-        // The journal alone is read: the ledger may be unreadable, or held by a server.
-        TJournalListing(TJournalFile(), options.Facture, options.Client, output).Run();
-    } else {
-        ran = RunOnLedger(options, output, Charts);
-    }
+    // The journal and the backups may be read while the ledger is unreadable, or held by a server.
+    const bool ran =
+        NeedsLedger(options.Tool) ? RunOnLedger(options, output, Charts) : RunWithoutLedger(options, output);
     if (Streams.ShowProgress) {
         Streams.Err << "\n";
     }

@@ -18,7 +18,7 @@ struct TToolName {
     const char* Description;
 };
 
-constexpr std::array<TToolName, 6> ToolNames = {{
+constexpr std::array<TToolName, 8> ToolNames = {{
     {"verif-bases", TTool::VerifBases, "", "la verification de la base (sans rien changer)"},
     {"historique-situations", TTool::HistoriqueSituations, "[--de mm/aaaa --a mm/aaaa] [--chart FICHIER]",
      "l'historique des situations, de 01/2015 a 12/2019 sans --de ni --a"},
@@ -30,6 +30,9 @@ constexpr std::array<TToolName, 6> ToolNames = {{
      "la suppression des factures et clients sans code (serveur arrete)"},
     {"journal", TTool::Journal, "[--facture F] [--client C]",
      "les lignes du journal des changements, les plus anciennes d'abord"},
+    {"sauvegardes", TTool::Sauvegardes, "", "les sauvegardes du registre, les plus anciennes d'abord"},
+    {"restaurer", TTool::Restaurer, "SAUVEGARDE | --au \"jj/mm/aaaa hh:mm:ss\" [--resume]",
+     "remet une sauvegarde, ou le registre tel qu'il etait a ce moment (serveur arrete)"},
 }};
 
 constexpr unsigned Bit(TTool Tool) {
@@ -64,7 +67,7 @@ std::optional<std::string> ReadNonEmpty(const std::string& Value, std::string& I
     return std::nullopt;
 }
 
-const std::array<TOption, 7> Options = {{
+const std::array<TOption, 9> Options = {{
     {"--de", Bit(TTool::HistoriqueSituations), true,
      [](const std::string& Value, TToolOptions& Into) {
          return ReadMonthInto(Value, Into.Months.First, "--de");
@@ -102,7 +105,31 @@ const std::array<TOption, 7> Options = {{
      [](const std::string& Value, TToolOptions& Into) {
          return ReadNonEmpty(Value, Into.Client, "--client");
      }},
+    {"--au", Bit(TTool::Restaurer), true,
+     [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
+         Into.Moment = TryStrToDateTime(Value);
+         if (!Into.Moment) {
+             return "moment illisible pour --au : " + Value + " (\"jj/mm/aaaa hh:mm:ss\" attendu)";
+         }
+         return std::nullopt;
+     }},
+    {"--resume", Bit(TTool::Restaurer), false,
+     [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
+         Into.Resume = true;
+         return std::nullopt;
+     }},
 }};
+
+// restaurer takes one backup, or one moment.
+std::optional<std::string> CheckRestaurer(const TToolOptions& Parsed) {
+    if (Parsed.BackupFile.empty() == !Parsed.Moment.has_value()) {
+        return std::string("restaurer attend SAUVEGARDE ou --au, un seul des deux");
+    }
+    if (Parsed.Resume && !Parsed.Moment) {
+        return std::string("--resume va avec --au");
+    }
+    return std::nullopt;
+}
 
 TToolCommandLine Wrong(std::string Error) {
     return {.Options = std::nullopt, .Error = std::move(Error)};
@@ -126,6 +153,11 @@ TToolCommandLine ParseToolCommandLine(const std::vector<std::string>& Args) {
         const auto option = std::find_if(Options.begin(), Options.end(), [&](const TOption& Option) {
             return Args[i] == Option.Name && (Option.Tools & Bit(tool->Tool)) != 0;
         });
+        if (option == Options.end() && tool->Tool == TTool::Restaurer && !Args[i].starts_with("--") &&
+            options.BackupFile.empty() && !Args[i].empty()) {
+            options.BackupFile = Args[i];
+            continue;
+        }
         if (option == Options.end()) {
             return Wrong(std::string("option inconnue pour ") + tool->Name + " : " + Args[i]);
         }
@@ -150,7 +182,18 @@ TToolCommandLine ParseToolCommandLine(const std::vector<std::string>& Args) {
     if (options.Months.Count() == 0) {
         return Wrong("le mois de --a precede celui de --de");
     }
+    if (options.Tool == TTool::Restaurer) {
+        if (std::optional<std::string> error = CheckRestaurer(options)) {
+            return Wrong(*error);
+        }
+    }
     return {.Options = options, .Error = ""};
+}
+
+std::string ToolName(TTool Tool) {
+    return std::find_if(ToolNames.begin(), ToolNames.end(),
+                        [Tool](const TToolName& Name) { return Name.Tool == Tool; })
+        ->Name;
 }
 
 void WriteToolUsage(std::ostream& Err) {
@@ -164,4 +207,5 @@ void WriteToolUsage(std::ostream& Err) {
         }
     }
     Err << "FICHIER : un graphique PNG ou SVG selon son extension (.png ou .svg)\n";
+    Err << "SAUVEGARDE : un nom de fichier de Data/Sauvegardes (voir sauvegardes), ou un chemin\n";
 }

@@ -10,7 +10,16 @@
 #include "historique_situations.h"
 #include "lformat_unit.h"
 
-enum class TTool { VerifBases, HistoriqueSituations, DettesAnciennete, BalanceAgee, PurgeSansCode, Journal };
+enum class TTool {
+    VerifBases,
+    HistoriqueSituations,
+    DettesAnciennete,
+    BalanceAgee,
+    PurgeSansCode,
+    Journal,
+    Sauvegardes,
+    Restaurer
+};
 
 struct TToolOptions {
     TTool Tool = TTool::VerifBases;
@@ -25,6 +34,11 @@ struct TToolOptions {
     // journal: --facture and --client; empty when not asked for.
     std::string Facture;
     std::string Client;
+    // restaurer: the backup to put back (FICHIER), or the moment to bring the ledger back to (--au), and
+    // whether to print only the count of the changes replayed (--resume).
+    std::string BackupFile;
+    std::optional<TDateTime> Moment;
+    bool Resume = false;
 };
 
 struct TToolCommandLine {
@@ -35,6 +49,9 @@ struct TToolCommandLine {
 
 // Args are the program's arguments after its name, starting with --tool.
 TToolCommandLine ParseToolCommandLine(const std::vector<std::string>& Args);
+
+// The tool's name on the command line.
+std::string ToolName(TTool Tool);
 
 // The tools, their options and what they do.
 void WriteToolUsage(std::ostream& Err);
