@@ -140,9 +140,11 @@ bool TLedgerRestore::ToMoment(TDateTime Moment, bool Summary) {
 
 bool TLedgerRestore::Install(const std::string& Source, const std::string& What) {
     const std::string ledger = TKestrune_Form::LedgerFileName;
-    std::string kept = "aucun registre";
+    // A ledger lost or removed has nothing to keep.
+    std::string avant = "sans registre";
     if (std::filesystem::exists(ledger)) {
-        kept = fBackups.Take();
+        const std::string kept = fBackups.Take();
+        avant = "registre garde dans " + kept;
         if (kept.empty() || !fBackups.Wait()) {
             M.Error(ErrorHeading, "le registre actuel n'a pas pu etre sauvegarde : il est laisse tel quel");
             return false;
@@ -154,7 +156,7 @@ bool TLedgerRestore::Install(const std::string& Source, const std::string& What)
     TJournalEntry line{.Stamp = DateTimeToStr(Now()),
                        .Sender = Sender,
                        .Command = JournalCommand,
-                       .Avant = "registre garde dans " + kept,
+                       .Avant = avant,
                        .Apres = "restaure"};
     SetJournalMessage(line, What);
     fJournal.Append(FormatJournalLine(line));

@@ -160,6 +160,19 @@ TEST_F(LedgerRestoreTest, PutsABackBackAndListsTheBackups) {
         << run.Err;
     EXPECT_EQ(run.Err.find('\x1b'), std::string::npos);
 
+    // A ledger lost: nothing to keep, the backup is put back all the same.
+    fs::remove("Data/Paiements.xml");
+    run = Tool({"restaurer", "Paiements-20210601-130000.xml"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Ledger(), fStates[3]);
+    const std::vector<std::string> journal = TJournalFile().ReadAll();
+    ASSERT_GE(journal.size(), 2U);
+    EXPECT_NE(
+        journal[journal.size() - 2].find(" restaurer facture=\"\" client=\"\" message=\"./Data/Sauvegardes/"
+                                         "Paiements-20210601-130000.xml\" avant=\"sans registre\""),
+        std::string::npos)
+        << journal[journal.size() - 2];
+
     ExpectRefused({"restaurer", "Paiements-20210601-120001.xml"}, "n'est pas un registre lisible");
     ExpectRefused({"restaurer", "absente.xml"}, "n'est pas un registre lisible");
 }
@@ -217,6 +230,16 @@ TEST_F(LedgerRestoreTest, RefusesWhatTheJournalDoesNotCoverAndWhileAServerRuns) 
         TScopedFileSizeLimit fullDisk(64);
         ExpectRefused({"restaurer", StartBackup}, "le registre actuel n'a pas pu etre sauvegarde");
     }
+    // The ledger kept, but the backup, larger, cannot be written over it: the ledger stays.
+    WriteWholeFile("Data/Sauvegardes/Paiements-20210601-120040.xml", fStates[3]);
+    WriteWholeFile("Data/Paiements.xml", fStates[0]);
+    {
+        TScopedFileSizeLimit fullDisk(fStates[0].size() + 1);
+        const TToolRun run = Tool({"restaurer", "Paiements-20210601-120040.xml"});
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_NE(run.Err.find("copie impossible : ecriture de"), std::string::npos) << run.Err;
+    }
+    EXPECT_EQ(Ledger(), fStates[0]);
     {
         const TFileLockAttempt server = TKestrune_Form::LockLedger();
         ASSERT_TRUE(server.Lock);
