@@ -101,10 +101,11 @@ bool Fail(std::string& Cause, const std::string& Step, const std::string& FileNa
     return false;
 }
 
-// Writes, checks and flushes the temporary file, with the permissions of the file it will replace.
+// Writes, checks and flushes the temporary file, with the permissions of the file it will replace. The
+// output's copies come from CopySource.
 bool WriteTempFile(const std::string& TempName, const std::string& FileName, const TReplacedFile& Replaced,
-                   const TProduceOutput& Produce, const TCheckWritten& Check, std::string& Cause,
-                   std::optional<TFileIdentity>* Written) {
+                   int CopySource, const TProduceOutput& Produce, const TCheckWritten& Check,
+                   std::string& Cause, std::optional<TFileIdentity>* Written) {
     // Open for reading too, so that the check reads what was written.
     const int fd = ::open(TempName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -114,7 +115,7 @@ bool WriteTempFile(const std::string& TempName, const std::string& FileName, con
     if (::stat(FileName.c_str(), &target) == 0) {
         ::fchmod(fd, target.st_mode & 07777);
     }
-    TFileOutput output(fd, Replaced.Fd());
+    TFileOutput output(fd, CopySource);
     Produce(output, Replaced.Identity());
     int writeError = output.Flush();
     if (writeError == 0 && Check && !Check(fd, Cause)) {
@@ -153,6 +154,29 @@ bool SyncFolderOf(const std::string& FileName, std::string& Cause) {
     return synced || Fail(Cause, "synchronisation du dossier", folder, error);
 }
 
+// Writes FileName atomically; the output's copies come from CopySource, or else from the file replaced.
+bool WriteWithCopiesFrom(const std::string& FileName, std::optional<int> CopySource,
+                         const TProduceOutput& Produce, std::string& Cause,
+                         std::optional<TFileIdentity>* Written, const TCheckWritten& Check) {
+    const std::string tempName = FileName + ".tmp";
+    TReplacedFile replaced(FileName);
+    if (!WriteTempFile(tempName, FileName, replaced, CopySource.value_or(replaced.Fd()), Produce, Check,
+                       Cause, Written)) {
+        return false;
+    }
+    if (BeforeReplace && !BeforeReplace(tempName)) {
+        Cause = "ecriture interrompue avant le remplacement de " + FileName;
+        return false;
+    }
+    if (::rename(tempName.c_str(), FileName.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(tempName.c_str());
+        return Fail(Cause, "remplacement de", FileName, error);
+    }
+    replaced.Release();
+    return SyncFolderOf(FileName, Cause);
+}
+
 } // namespace
 
 void SetBeforeReplaceHook(TBeforeReplaceHook Hook) {
@@ -176,22 +200,20 @@ bool WriteFileAtomically(const std::string& FileName, const std::function<void(c
 
 bool WriteFileAtomically(const std::string& FileName, const TProduceOutput& Produce, std::string& Cause,
                          std::optional<TFileIdentity>* Written, const TCheckWritten& Check) {
-    const std::string tempName = FileName + ".tmp";
-    TReplacedFile replaced(FileName);
-    if (!WriteTempFile(tempName, FileName, replaced, Produce, Check, Cause, Written)) {
-        return false;
+    return WriteWithCopiesFrom(FileName, std::nullopt, Produce, Cause, Written, Check);
+}
+
+bool CopyFileAtomically(int SourceFd, const std::string& FileName, std::string& Cause) {
+    const std::optional<TFileIdentity> source = IdentityOf(SourceFd);
+    if (!source) {
+        return Fail(Cause, "lecture de l'original de", FileName, SourceFd < 0 ? EBADF : errno);
     }
-    if (BeforeReplace && !BeforeReplace(tempName)) {
-        Cause = "ecriture interrompue avant le remplacement de " + FileName;
-        return false;
-    }
-    if (::rename(tempName.c_str(), FileName.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(tempName.c_str());
-        return Fail(Cause, "remplacement de", FileName, error);
-    }
-    replaced.Release();
-    return SyncFolderOf(FileName, Cause);
+    return WriteWithCopiesFrom(
+        FileName, SourceFd,
+        [&source](TFileOutput& Output, const std::optional<TFileIdentity>&) {
+            Output.Copy(0, static_cast<uint64_t>(source->Size));
+        },
+        Cause, nullptr, nullptr);
 }
 
 bool FileHolds(const std::string& FileName, const std::function<void(const TTextSink&)>& Produce,

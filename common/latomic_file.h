@@ -34,6 +34,11 @@ bool WriteFileAtomically(const std::string& FileName, const TProduceOutput& Prod
                          std::optional<TFileIdentity>* Written = nullptr,
                          const TCheckWritten& Check = nullptr);
 
+// Writes as the whole content of FileName a copy of the file open as SourceFd, as it stands now: a file
+// of its own, which no later change of the original reaches (not a link to it). The bytes are copied
+// in the kernel, shared with the original where the file system can.
+bool CopyFileAtomically(int SourceFd, const std::string& FileName, std::string& Cause);
+
 // Whether FileName holds exactly the text Produce hands to its sink: it can then be left as it is.
 // The text is compared piece by piece with the file as it is read, never held whole. When it holds
 // it, Identity, when given, is the identity of the file compared.

@@ -1,5 +1,6 @@
 #include "lformat_unit.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -170,6 +171,33 @@ std::optional<TDateTime> TryStrToDate(const std::string& Text) {
         return std::nullopt;
     }
     return TryEncodeDate(*year, *month, *day);
+}
+
+std::optional<TDateTime> TryStrToDateTime(const std::string& Text) {
+    const size_t blank = Text.find(' ');
+    const std::optional<TDateTime> date = TryStrToDate(Text.substr(0, blank));
+    if (!date || blank == std::string::npos) {
+        return std::nullopt;
+    }
+    // hh:nn:ss, two digits each.
+    constexpr std::array<int, 3> Limits = {24, 60, 60};
+    int seconds = 0;
+    size_t pos = blank + 1;
+    for (size_t part = 0; part < Limits.size(); ++part) {
+        if (part > 0 && (pos >= Text.size() || Text[pos++] != ':')) {
+            return std::nullopt;
+        }
+        const size_t start = pos;
+        const std::optional<int> value = ReadNumber(Text, pos, 2);
+        if (!value || pos - start != 2 || *value >= Limits[part]) {
+            return std::nullopt;
+        }
+        seconds = seconds * 60 + *value;
+    }
+    if (pos != Text.size()) {
+        return std::nullopt;
+    }
+    return *date + seconds / 86400.0;
 }
 
 std::string TimeToStr(TDateTime Date) {

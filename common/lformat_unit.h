@@ -26,6 +26,9 @@ std::string DateToStr(TDateTime Date);
 std::optional<TDateTime> TryStrToDate(const std::string& Text);
 // "dd/mm/yyyy hh:nn:ss"
 std::string DateTimeToStr(TDateTime Date);
+// Reads that form back exactly (two digits for the hour, minutes and seconds); the same moment as
+// EncodeDateTime gives, so that moments read from texts compare equal when their texts do.
+std::optional<TDateTime> TryStrToDateTime(const std::string& Text);
 std::string TimeToStr(TDateTime Date);
 
 // The one clock of the program. Tests fix it with SetNow and give it back with ResetNow.

@@ -51,6 +51,9 @@ TXMLDBManager::TSaveOutcome TXMLDBManager::SaveWhenChanged() {
     if (!fChanged) {
         return {.Saved = true};
     }
+    if (fBeforeWrite) {
+        fBeforeWrite();
+    }
     const TSaveOutcome outcome = WriteTree(FirstSaveAsRead());
     TakeOutcome(outcome);
     return outcome;

@@ -15,6 +15,7 @@
 // whose text is value) and "name-attr=value" (the children called name whose attribute attr is
 // value). An empty step climbs to the parent element. A '.', '-', '=' or '\' inside a name or a
 // value is written with a backslash before it. The first step names a child of the root element.
+#include <functional>
 #include <future>
 #include <pugixml.hpp>
 #include <stdexcept>
@@ -76,6 +77,9 @@ public:
     // answer. The tree may be read meanwhile; Put and Delete wait for that save before they change
     // it. Its failure is reported, and the save tried again, by the next Save.
     void SaveInBackground();
+    // Called before each save that writes the file, except one in the background, while the file still
+    // holds what the last save wrote.
+    void SetBeforeWrite(std::function<void()> BeforeWrite) { fBeforeWrite = std::move(BeforeWrite); }
     // Waits for a save started by SaveInBackground, if any, and reports its failure.
     void WaitForBackgroundSave();
     // Why the last save failed, with the file's name; empty after a successful one.
@@ -168,6 +172,7 @@ private:
     // Whether Save has run once: the first one may find the file already as it would write it.
     bool fSavedOnce = false;
     unsigned long long fChangeCount = 0;
+    std::function<void()> fBeforeWrite;
     // A save running in a thread; no other thread touches the store.
     std::future<TSaveOutcome> fBackgroundSave;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "backups/ledger_backups.h"
 #include "lcommunicator_unit.h"
 #include "ldebug_unit.h"
 #include "lfile_lock.h"
@@ -13,6 +14,7 @@
 #include "ludp_component.h"
 #include "server_access_settings.h"
 #include "server_parts.h"
+#include "service_notify.h"
 #include "tools/dettes_anciennete.h"
 #include "tools/historique_situations.h"
 #include "tools/purge_sans_code.h"
@@ -45,13 +47,18 @@ void TKestrune_Form::FormCreate() {
     } catch (const EXMLDBReadError& error) {
         throw EStartupError(error.what());
     }
+    fSettings = std::make_unique<TIniManager>(SettingsFileName);
+    // The file as read, before the first save puts it in the store's layout; then a backup before the
+    // first save of each day.
+    fParts->Backups.SetKeptDays(KeptBackupDays(*fSettings));
+    fParts->Backups.Take();
+    fParts->PaiementsXMLDBMgr.SetBeforeWrite([&backups = fParts->Backups] { backups.TakeOncePerDay(); });
     // The first save puts the file in the store's layout. On a large ledger it takes a moment, even
     // when it only finds the file already so: it runs beside the first answers and the client grid.
     fParts->PaiementsXMLDBMgr.SaveInBackground();
     Console.Label1 = {"Base Clients non chargée", clRed};
     Console.Label2 = {"Date du lancement : " + DateTimeToStr(Now()), clDefault};
     Console.Changed();
-    fSettings = std::make_unique<TIniManager>(SettingsFileName);
     fParts->RelanceSettings.Read(*fSettings);
     TServerAccess access = ReadServerAccess(*fSettings, SettingsSection);
     if (access.Workstations.AdmitsEveryone()) {
@@ -77,13 +84,29 @@ void TKestrune_Form::FormCreate() {
     ClientsComm->Refused().OnRefused = [this] { ShowRefusedCount(); };
     ShowRefusedCount();
     RequestClientBase();
+    NotifyReadyOnceListening();
 
     StartTimer(Timer1, SaveInterval, [this] { Timer1Timer(); });
     // A burst of requests rewrites the request log file once; the close writes what still waits.
     Console.DeferLogSaves(true);
 }
 
+void TKestrune_Form::NotifyReadyOnceListening() {
+    if (KestruneComm->IsConnected()) {
+        NotifyServiceReady();
+        return;
+    }
+    // The port may still be held for a moment (a server stopping): ready once the retry listens.
+    StartTimer(fReadyTimer, TServerCommunicator::ConnexionInterval, [this] {
+        if (KestruneComm->IsConnected()) {
+            fReadyTimer.stop();
+            NotifyServiceReady();
+        }
+    });
+}
+
 bool TKestrune_Form::FormClose() {
+    NotifyServiceStopping();
     Timer1.stop();
     const bool saved = !fParts || fParts->PaiementsXMLDBMgr.EnsureSaved();
     Console.DeferLogSaves(false);
@@ -111,7 +134,8 @@ TToolOutput TKestrune_Form::TraceOutput() {
 }
 
 void TKestrune_Form::Button1Click() {
-    TPurgeSansCode(fParts->PaiementsXMLDBMgr, fParts->Journal, TPurgeSansCode::OperatorSender, MemoOutput())
+    TPurgeSansCode(fParts->PaiementsXMLDBMgr, fParts->Journal, fParts->Backups,
+                   TPurgeSansCode::OperatorSender, MemoOutput())
         .Run();
 }
 

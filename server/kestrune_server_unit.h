@@ -86,6 +86,8 @@ public:
 
 private:
     void RequestClientBase();
+    // Tells the service manager, if any, that the server answers: now, or once its port listens.
+    void NotifyReadyOnceListening();
     // The datagrams both sockets refused, in the console.
     void ShowRefusedCount();
     // The tools' lines to the request log, resp. to the trace; their progress to the console.
@@ -102,4 +104,5 @@ private:
     std::unique_ptr<TServerCommunicator> KestruneComm;
     std::unique_ptr<TClientCommunicator> ClientsComm;
     QTimer Timer1;
+    QTimer fReadyTimer;
 };

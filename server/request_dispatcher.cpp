@@ -16,6 +16,16 @@ constexpr size_t PingLineLength = 100;
 constexpr size_t LoggedReplyLength = 200;
 } // namespace
 
+const TCommand* FindCommand(const std::vector<TCommand>& Commands, const std::string& TheId,
+                            const std::string& TheMsg) {
+    for (const TCommand& command : Commands) {
+        if (command.Name == TheId && (!command.Check || command.Check(TheMsg))) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
 TRequestDispatcher::TRequestDispatcher(TXMLDBManager& Store, TKestruneConsole& Console,
                                        TLedgerJournal& Journal, std::vector<TCommand> Commands,
                                        std::function<void(const std::string& ClientCode)> RefreshClientRow)
@@ -81,13 +91,10 @@ void TRequestDispatcher::LogReply(const std::string& Reply) {
 
 std::string TRequestDispatcher::Dispatch(const std::string& TheId, const std::string& TheMsg,
                                          const std::string& Sender) {
-    for (const TCommand& command : fCommands) {
-        if (command.Name != TheId || (command.Check && !command.Check(TheMsg))) {
-            continue;
-        }
-        const TJournalSnapshot before = fJournal.Observe(command.Changes, SM.GetField(TheMsg, 1, ';'));
-        std::string reply = command.Operation(TheMsg);
-        if (fStore.ChangeCount() == before.ChangeCount || KeepChange(command, before, TheMsg, Sender)) {
+    if (const TCommand* command = FindCommand(fCommands, TheId, TheMsg)) {
+        const TJournalSnapshot before = fJournal.Observe(command->Changes, SM.GetField(TheMsg, 1, ';'));
+        std::string reply = command->Operation(TheMsg);
+        if (fStore.ChangeCount() == before.ChangeCount || KeepChange(*command, before, TheMsg, Sender)) {
             return reply;
         }
         return "";

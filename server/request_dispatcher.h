@@ -23,6 +23,10 @@ struct TCommand {
     TChangeSubject Changes = TChangeSubject::None;
 };
 
+// The row that runs TheId with TheMsg: the first whose name matches and whose check passes; none.
+const TCommand* FindCommand(const std::vector<TCommand>& Commands, const std::string& TheId,
+                            const std::string& TheMsg);
+
 class TRequestDispatcher {
 public:
     // RefreshClientRow brings a client's grid row back in line with the ledger after a change of one

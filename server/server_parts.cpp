@@ -4,7 +4,8 @@
 
 TServerParts::TServerParts(const std::string& LedgerFileName, TKestruneConsole& Console,
                            std::function<void()> RequestClientBase)
-    : PaiementsXMLDBMgr(LedgerFileName), Debts(PaiementsXMLDBMgr), Notes(PaiementsXMLDBMgr),
+    : Backups(LedgerFileName, JournalFile, BackupSender), PaiementsXMLDBMgr(LedgerFileName),
+      Debts(PaiementsXMLDBMgr), Notes(PaiementsXMLDBMgr),
       Clients(PaiementsXMLDBMgr, Debts, Console, std::move(RequestClientBase)),
       Grids(PaiementsXMLDBMgr, Debts),
       Mutations(PaiementsXMLDBMgr, Debts,
@@ -16,10 +17,10 @@ TServerParts::TServerParts(const std::string& LedgerFileName, TKestruneConsole& 
       DataRelanceClient(PaiementsXMLDBMgr, Debts, Clients, RelanceSettings),
       DataResumePaiements(PaiementsXMLDBMgr, Debts, Clients, RelanceSettings),
       BalanceAgee(PaiementsXMLDBMgr, Debts, Clients), Journal(PaiementsXMLDBMgr, Debts, JournalFile),
-      Dispatcher(PaiementsXMLDBMgr, Console, Journal,
-                 BuildCommandTable({Clients, Debts, Notes, Grids, Mutations, ReleveClient, RelevePaysVille,
-                                    FacturesEchuesUneSemaine, FacturesParEcheance, Situations,
-                                    DataRelanceClient, DataResumePaiements, BalanceAgee}),
+      Commands(BuildCommandTable({Clients, Debts, Notes, Grids, Mutations, ReleveClient, RelevePaysVille,
+                                  FacturesEchuesUneSemaine, FacturesParEcheance, Situations,
+                                  DataRelanceClient, DataResumePaiements, BalanceAgee})),
+      Dispatcher(PaiementsXMLDBMgr, Console, Journal, Commands,
                  [this](const std::string& ClientCode) { RefreshClientRow(ClientCode); }) {}
 
 void TServerParts::RefreshClientRow(const std::string& ClientCode) {

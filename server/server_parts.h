@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "backups/ledger_backups.h"
 #include "client_base.h"
 #include "journal/journal_file.h"
 #include "journal/ledger_journal.h"
@@ -30,6 +31,9 @@ class TKestruneConsole;
 
 class TServerParts {
 public:
+    // Who takes the server's backups, as their journal lines name it.
+    static constexpr const char* BackupSender = "serveur";
+
     // Loads the ledger: raises EXMLDBReadError when it cannot be read. RequestClientBase asks the
     // clients server for the base again.
     TServerParts(const std::string& LedgerFileName, TKestruneConsole& Console,
@@ -37,6 +41,9 @@ public:
     TServerParts(const TServerParts&) = delete;
     TServerParts& operator=(const TServerParts&) = delete;
 
+    // Before the store, which may take a backup as it saves on its way out.
+    TJournalFile JournalFile;
+    TLedgerBackups Backups;
     TXMLDBManager PaiementsXMLDBMgr;
     // The one buffer every printable report is composed in.
     TBequille Bequille;
@@ -55,8 +62,9 @@ public:
     TDataRelanceClient DataRelanceClient;
     TDataResumePaiements DataResumePaiements;
     TBalanceAgee BalanceAgee;
-    TJournalFile JournalFile;
     TLedgerJournal Journal;
+    // The commands of the workstations, as the dispatcher runs them: also what replays the journal.
+    std::vector<TCommand> Commands;
     TRequestDispatcher Dispatcher;
     // Told of each client whose grid row a ledger change refreshed, after the refresh.
     std::function<void(const std::string& ClientCode)> OnClientRowRefreshed;

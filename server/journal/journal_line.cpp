@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "ltrace_unit.h"
+
 namespace {
 
 std::string Quoted(const std::string& Text) {
@@ -76,12 +78,37 @@ constexpr std::array<TQuotedField, 5> QuotedFields = {{{"facture", &TJournalEntr
                                                        {"avant", &TJournalEntry::Avant},
                                                        {"apres", &TJournalEntry::Apres}}};
 
+// Last, and only when the message was cut: the lines of short messages stay as they always were.
+const std::string WholeMessageField = " entier=";
+
 } // namespace
+
+std::optional<std::string> TJournalEntry::WholeMessage() const {
+    if (!Entier.empty()) {
+        return Entier;
+    }
+    if (MessageExcerpt(Message) != Message) {
+        return std::nullopt;
+    }
+    return Message;
+}
+
+void SetJournalMessage(TJournalEntry& Entry, const std::string& Message) {
+    Entry.Message = MessageExcerpt(Message);
+    Entry.Entier = Entry.Message == Message ? "" : Message;
+}
+
+std::string QuotedJournalText(const std::string& Text) {
+    return Quoted(Text);
+}
 
 std::string FormatJournalLine(const TJournalEntry& Entry) {
     std::string line = Entry.Stamp + ' ' + Entry.Sender + ' ' + Entry.Command;
     for (const auto& [name, field] : QuotedFields) {
         line += std::string(" ") + name + '=' + Quoted(Entry.*field);
+    }
+    if (!Entry.Entier.empty()) {
+        line += WholeMessageField + Quoted(Entry.Entier);
     }
     return line;
 }
@@ -109,6 +136,13 @@ std::optional<TJournalEntry> ParseJournalLine(const std::string& Line) {
             return std::nullopt;
         }
         entry.*field = std::move(*text);
+    }
+    if (Skip(Line, pos, WholeMessageField)) {
+        std::optional<std::string> whole = Unquoted(Line, pos);
+        if (!whole) {
+            return std::nullopt;
+        }
+        entry.Entier = std::move(*whole);
     }
     if (pos != Line.size()) {
         return std::nullopt;

@@ -36,15 +36,24 @@ TJournalSnapshot TLedgerJournal::Observe(TChangeSubject Subject, const std::stri
 void TLedgerJournal::Record(const TJournalSnapshot& Before, const TJournalSnapshot& After,
                             const std::string& Sender, const std::string& Command,
                             const std::string& Message) {
-    // An added invoice has its holder only after, a deleted one only before.
-    const std::string& client = Before.Client.empty() ? After.Client : Before.Client;
     const std::string facture = Before.Subject == TChangeSubject::Facture ? Before.Key : "";
-    std::string after = After.State;
-    if (!facture.empty() && !client.empty() && fStore.Get(ClientPath(client) + ".code", -1).empty()) {
+    Write(Sender, Command, facture, ChangedClient(Before, After), Message, Before.State,
+          StateAfter(Before, After));
+}
+
+std::string TLedgerJournal::ChangedClient(const TJournalSnapshot& Before, const TJournalSnapshot& After) {
+    // An added invoice has its holder only after, a deleted one only before.
+    return Before.Client.empty() ? After.Client : Before.Client;
+}
+
+std::string TLedgerJournal::StateAfter(const TJournalSnapshot& Before, const TJournalSnapshot& After) const {
+    const std::string client = ChangedClient(Before, After);
+    if (Before.Subject == TChangeSubject::Facture && !client.empty() &&
+        fStore.Get(ClientPath(client) + ".code", -1).empty()) {
         // The client left with its last invoice, and its note with it.
-        after += ", client supprime";
+        return After.State + ", client supprime";
     }
-    Write(Sender, Command, facture, client, MessageExcerpt(Message), Before.State, after);
+    return After.State;
 }
 
 void TLedgerJournal::RecordRemoval(const std::string& Sender, const std::string& Command,
@@ -76,12 +85,13 @@ std::string TLedgerJournal::NoteState(const std::string& Client) const {
 void TLedgerJournal::Write(const std::string& Sender, const std::string& Command, const std::string& Facture,
                            const std::string& Client, const std::string& Message, const std::string& Avant,
                            const std::string& Apres) {
-    fFile.Append(FormatJournalLine({.Stamp = DateTimeToStr(Now()),
-                                    .Sender = Sender,
-                                    .Command = Command,
-                                    .Facture = Facture,
-                                    .Client = Client,
-                                    .Message = Message,
-                                    .Avant = Avant,
-                                    .Apres = Apres}));
+    TJournalEntry entry{.Stamp = DateTimeToStr(Now()),
+                        .Sender = Sender,
+                        .Command = Command,
+                        .Facture = Facture,
+                        .Client = Client,
+                        .Avant = Avant,
+                        .Apres = Apres};
+    SetJournalMessage(entry, Message);
+    fFile.Append(FormatJournalLine(entry));
 }

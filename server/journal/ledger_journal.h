@@ -36,11 +36,14 @@ public:
     // the subject's state before and after.
     void Record(const TJournalSnapshot& Before, const TJournalSnapshot& After, const std::string& Sender,
                 const std::string& Command, const std::string& Message);
+    // The state a change's line gives after it: the subject's, and whether its client went with it.
+    std::string StateAfter(const TJournalSnapshot& Before, const TJournalSnapshot& After) const;
     // Writes the line of a record a tool deleted, once saved.
     void RecordRemoval(const std::string& Sender, const std::string& Command, const std::string& Facture,
                        const std::string& Client);
 
 private:
+    static std::string ChangedClient(const TJournalSnapshot& Before, const TJournalSnapshot& After);
     std::string FactureState(const std::string& Facture) const;
     std::string NoteState(const std::string& Client) const;
     void Write(const std::string& Sender, const std::string& Command, const std::string& Facture,

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "backups/ledger_backups.h"
 #include "journal/ledger_journal.h"
 #include "kestrune_console.h"
 #include "ledger/ledger_paths.h"
@@ -19,11 +20,25 @@ std::string ClientCode(int Number) {
 
 } // namespace
 
-TPurgeSansCode::TPurgeSansCode(TXMLDBManager& Store, TLedgerJournal& Journal, std::string Sender,
-                               TToolOutput Output)
-    : fStore(Store), fJournal(Journal), fSender(std::move(Sender)), fOutput(std::move(Output)) {}
+TPurgeSansCode::TPurgeSansCode(TXMLDBManager& Store, TLedgerJournal& Journal, TLedgerBackups& Backups,
+                               std::string Sender, TToolOutput Output)
+    : fStore(Store), fJournal(Journal), fBackups(Backups), fSender(std::move(Sender)),
+      fOutput(std::move(Output)) {}
+
+bool TPurgeSansCode::ReplayRemoval(TXMLDBManager& Store, const std::string& Facture,
+                                   const std::string& Client) {
+    const unsigned long long before = Store.ChangeCount();
+    if (Facture.empty()) {
+        Store.Delete(ClientPath(Client));
+    }
+    for (const std::string& holder : Facture.empty() ? std::vector<std::string>() : LedgerFields(Client)) {
+        Store.Delete(FacturePath(holder, Facture));
+    }
+    return Store.ChangeCount() != before;
+}
 
 bool TPurgeSansCode::Run() {
+    fBackups.Take();
     Heading("Suppression des factures sans code");
     fOutput.Console.SetProgressMax(CONST_VERIF_FACT_TO - CONST_VERIF_FACT_FROM);
     for (int n = CONST_VERIF_FACT_FROM; n <= CONST_VERIF_FACT_TO; ++n) {

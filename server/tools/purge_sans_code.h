@@ -2,16 +2,17 @@
 // The purge of records without code: every invoice number FA23000 to FA36000 and every client code
 // 0000 to 0999 is looked up, and the invoice or client whose code child does not read back as its
 // code (typically a record left without its code element) is deleted; then the ledger is saved. It
-// tries numbers rather than walking the document, so records outside those ranges are never
-// examined. It lets pending events through after every number, so workstations are served (and see
-// the ledger partly purged) while it runs. Once its save succeeded, every record it deleted gets its
-// line in the journal of changes, under the name of whoever ran it, each invoice of a deleted client
+// takes a backup of the ledger first. It tries numbers rather than walking the document, so records outside
+// those ranges are never examined. It lets pending events through after every number, so workstations are
+// served (and see the ledger partly purged) while it runs. Once its save succeeded, every record it deleted
+// gets its line in the journal of changes, under the name of whoever ran it, each invoice of a deleted client
 // included; a purge whose save fails is undone and writes none.
 #include <string>
 #include <vector>
 
 #include "tool_output.h"
 
+class TLedgerBackups;
 class TLedgerJournal;
 class TXMLDBManager;
 
@@ -26,7 +27,12 @@ public:
     static constexpr const char* ToolSender = "outil";
     static constexpr const char* JournalCommand = "purge-sans-code";
 
-    TPurgeSansCode(TXMLDBManager& Store, TLedgerJournal& Journal, std::string Sender, TToolOutput Output);
+    TPurgeSansCode(TXMLDBManager& Store, TLedgerJournal& Journal, TLedgerBackups& Backups, std::string Sender,
+                   TToolOutput Output);
+
+    // Deletes again the record a line of the purge names: invoice Facture under each client of Client
+    // (a ';'-list), or client Client when Facture is empty. False when there was nothing to delete.
+    static bool ReplayRemoval(TXMLDBManager& Store, const std::string& Facture, const std::string& Client);
 
     // False when the ledger could not be saved at the end (the store has reported why and undone it).
     bool Run();
@@ -48,6 +54,7 @@ private:
 
     TXMLDBManager& fStore;
     TLedgerJournal& fJournal;
+    TLedgerBackups& fBackups;
     std::string fSender;
     TToolOutput fOutput;
     std::vector<TRemoved> fRemoved;

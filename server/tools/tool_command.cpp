@@ -10,6 +10,8 @@
 #include <optional>
 #include <ostream>
 
+#include "backup_listing.h"
+#include "backups/ledger_backups.h"
 #include "client_base.h"
 #include "dettes_anciennete.h"
 #include "historique_situations.h"
@@ -20,6 +22,7 @@
 #include "kestrune_server_unit.h"
 #include "lcommunicator_unit.h"
 #include "ledger/debts.h"
+#include "ledger_restore.h"
 #include "lfile_lock.h"
 #include "lini_manager_unit.h"
 #include "lprintable_line.h"
@@ -40,10 +43,49 @@ constexpr int ClientBaseWaitMs = 30000;
 // The balance's code and company read from the left; its amounts line up on the right.
 constexpr size_t BalanceAgeeTextColumns = 2;
 
-// Only the purge changes the ledger: it must have it to itself. The others read a copy and never
-// write it back, so they run beside a server.
+// Only the purge and the restore change the ledger: they must have it to itself. The others read a
+// copy and never write it back, so they run beside a server.
 bool ChangesLedger(TTool Tool) {
-    return Tool == TTool::PurgeSansCode;
+    return Tool == TTool::PurgeSansCode || Tool == TTool::Restaurer;
+}
+
+// The backups a tool takes, with the days kept that the settings give.
+class TToolBackups {
+public:
+    TToolBackups() : fBackups(TKestrune_Form::LedgerFileName, fJournal, TPurgeSansCode::ToolSender) {
+        fBackups.SetKeptDays(KeptBackupDays(TIniManager(TKestrune_Form::SettingsFileName)));
+    }
+
+    TJournalFile& Journal() { return fJournal; }
+    TLedgerBackups& Backups() { return fBackups; }
+
+private:
+    TJournalFile fJournal;
+    TLedgerBackups fBackups;
+};
+
+// The tools that need no readable ledger: they read the journal or the backups, or replace the ledger.
+bool RunWithoutLedger(const TToolOptions& Options, const TToolOutput& Output) {
+    switch (Options.Tool) {
+    case TTool::Journal:
+        TJournalListing(TJournalFile(), Options.Facture, Options.Client, Output).Run();
+        return true;
+    case TTool::Sauvegardes:
+        TBackupListing(Output).Run();
+        return true;
+    case TTool::Restaurer: {
+        TToolBackups backups;
+        TLedgerRestore restore(backups.Journal(), backups.Backups(), Output);
+        return Options.Moment ? restore.ToMoment(*Options.Moment, Options.Resume)
+                              : restore.FromBackup(Options.BackupFile);
+    }
+    default:
+        return false;
+    }
+}
+
+bool NeedsLedger(TTool Tool) {
+    return Tool != TTool::Journal && Tool != TTool::Sauvegardes && Tool != TTool::Restaurer;
 }
 
 // The trace of this run, on standard error only: ./trace.txt is the server's, which may be running
@@ -168,14 +210,14 @@ bool RunOn(const TToolOptions& Options, TXMLDBManager& Store, const TToolOutput&
             });
     case TTool::PurgeSansCode: {
         TDebts debts(Store);
-        TJournalFile file;
-        TLedgerJournal journal(Store, debts, file);
-        return TPurgeSansCode(Store, journal, TPurgeSansCode::ToolSender, Output).Run();
+        TToolBackups backups;
+        TLedgerJournal journal(Store, debts, backups.Journal());
+        return TPurgeSansCode(Store, journal, backups.Backups(), TPurgeSansCode::ToolSender, Output).Run();
     }
     case TTool::Releve:
     case TTool::Releves:
         return RunRelevesPdf(Options, Store, Output, RenderPdf);
-    case TTool::Journal: // runs without the ledger
+    default: // runs without the ledger
         break;
     }
     return false;
@@ -231,8 +273,8 @@ int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, c
         lock = TKestrune_Form::LockLedger();
         if (lock.HeldElsewhere) {
             // ./trace.txt belongs to the server that holds the ledger: only standard error hears of it.
-            Streams.Err << "kestrune_server --tool purge-sans-code : " << TKestrune_Form::LedgerHeldMessage
-                        << " ; arretez-le d'abord\n";
+            Streams.Err << "kestrune_server --tool " << ToolName(options.Tool) << " : "
+                        << TKestrune_Form::LedgerHeldMessage << " ; arretez-le d'abord\n";
             return ToolCouldNotRun;
         }
     }
@@ -255,13 +297,9 @@ int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, c
                                      // On its own line, after the counter a terminal shows.
                                      Streams.Err << (Streams.ShowProgress ? "\n" : "") << Line << std::endl;
                                  }};
-    bool ran = true;
-    if (options.Tool == TTool::Journal) {
-        // The journal alone is read: the ledger may be unreadable, or held by a server.
-        TJournalListing(TJournalFile(), options.Facture, options.Client, output).Run();
-    } else {
-        ran = RunOnLedger(options, output, Charts, RenderPdf);
-    }
+    // The journal and the backups may be read while the ledger is unreadable, or held by a server.
+    const bool ran = NeedsLedger(options.Tool) ? RunOnLedger(options, output, Charts, RenderPdf)
+                                               : RunWithoutLedger(options, output);
     if (Streams.ShowProgress) {
         Streams.Err << "\n";
     }

@@ -18,7 +18,7 @@ struct TToolName {
     const char* Description;
 };
 
-constexpr std::array<TToolName, 8> ToolNames = {{
+constexpr std::array<TToolName, 10> ToolNames = {{
     {"verif-bases", TTool::VerifBases, "", "la verification de la base (sans rien changer)"},
     {"historique-situations", TTool::HistoriqueSituations, "[--de mm/aaaa --a mm/aaaa] [--chart FICHIER]",
      "l'historique des situations, de 01/2015 a 12/2019 sans --de ni --a"},
@@ -34,6 +34,9 @@ constexpr std::array<TToolName, 8> ToolNames = {{
      "le releve du client CODE en PDF (demande la base au serveur clients)"},
     {"releves", TTool::Releves, "[--pays PAYS [--ville VILLE]] --pdf DOSSIER",
      "les releves PDF des clients qui doivent, et celui du pays avec --pays"},
+    {"sauvegardes", TTool::Sauvegardes, "", "les sauvegardes du registre, les plus anciennes d'abord"},
+    {"restaurer", TTool::Restaurer, "SAUVEGARDE | --au \"jj/mm/aaaa hh:mm:ss\" [--resume]",
+     "remet une sauvegarde, ou le registre tel qu'il etait a ce moment (serveur arrete)"},
 }};
 
 // The tools whose only output is their PDF: --pdf is required.
@@ -73,7 +76,7 @@ std::optional<std::string> ReadNonEmpty(const std::string& Value, std::string& I
     return std::nullopt;
 }
 
-const std::array<TOption, 10> Options = {{
+const std::array<TOption, 12> Options = {{
     {"--de", Bit(TTool::HistoriqueSituations), true,
      [](const std::string& Value, TToolOptions& Into) {
          return ReadMonthInto(Value, Into.Months.First, "--de");
@@ -117,7 +120,31 @@ const std::array<TOption, 10> Options = {{
      [](const std::string& Value, TToolOptions& Into) { return ReadNonEmpty(Value, Into.Pays, "--pays"); }},
     {"--ville", Bit(TTool::Releves), true,
      [](const std::string& Value, TToolOptions& Into) { return ReadNonEmpty(Value, Into.Ville, "--ville"); }},
+    {"--au", Bit(TTool::Restaurer), true,
+     [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
+         Into.Moment = TryStrToDateTime(Value);
+         if (!Into.Moment) {
+             return "moment illisible pour --au : " + Value + " (\"jj/mm/aaaa hh:mm:ss\" attendu)";
+         }
+         return std::nullopt;
+     }},
+    {"--resume", Bit(TTool::Restaurer), false,
+     [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
+         Into.Resume = true;
+         return std::nullopt;
+     }},
 }};
+
+// restaurer takes one backup, or one moment.
+std::optional<std::string> CheckRestaurer(const TToolOptions& Parsed) {
+    if (Parsed.BackupFile.empty() == !Parsed.Moment.has_value()) {
+        return std::string("restaurer attend SAUVEGARDE ou --au, un seul des deux");
+    }
+    if (Parsed.Resume && !Parsed.Moment) {
+        return std::string("--resume va avec --au");
+    }
+    return std::nullopt;
+}
 
 TToolCommandLine Wrong(std::string Error) {
     return {.Options = std::nullopt, .Error = std::move(Error)};
@@ -148,6 +175,11 @@ TToolCommandLine ParseToolCommandLine(const std::vector<std::string>& Args) {
         const auto option = std::find_if(Options.begin(), Options.end(), [&](const TOption& Option) {
             return Args[i] == Option.Name && (Option.Tools & Bit(tool->Tool)) != 0;
         });
+        if (option == Options.end() && tool->Tool == TTool::Restaurer && !Args[i].starts_with("--") &&
+            options.BackupFile.empty() && !Args[i].empty()) {
+            options.BackupFile = Args[i];
+            continue;
+        }
         if (option == Options.end()) {
             return Wrong(std::string("option inconnue pour ") + tool->Name + " : " + Args[i]);
         }
@@ -179,7 +211,18 @@ TToolCommandLine ParseToolCommandLine(const std::vector<std::string>& Args) {
     if (seen.contains("--ville") && !seen.contains("--pays")) {
         return Wrong("--ville va avec --pays");
     }
+    if (options.Tool == TTool::Restaurer) {
+        if (std::optional<std::string> error = CheckRestaurer(options)) {
+            return Wrong(*error);
+        }
+    }
     return {.Options = options, .Error = ""};
+}
+
+std::string ToolName(TTool Tool) {
+    return std::find_if(ToolNames.begin(), ToolNames.end(),
+                        [Tool](const TToolName& Name) { return Name.Tool == Tool; })
+        ->Name;
 }
 
 void WriteToolUsage(std::ostream& Err) {
@@ -195,4 +238,5 @@ void WriteToolUsage(std::ostream& Err) {
     Err << "FICHIER : un graphique PNG ou SVG selon son extension (.png ou .svg)\n";
     Err << "DOSSIER : cree au besoin ; un fichier CODE.pdf par client, PAYS.pdf ou PAYS-VILLE.pdf pour le "
            "pays\n";
+    Err << "SAUVEGARDE : un nom de fichier de Data/Sauvegardes (voir sauvegardes), ou un chemin\n";
 }

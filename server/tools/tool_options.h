@@ -18,7 +18,9 @@ enum class TTool {
     PurgeSansCode,
     Journal,
     Releve,
-    Releves
+    Releves,
+    Sauvegardes,
+    Restaurer
 };
 
 struct TToolOptions {
@@ -41,6 +43,11 @@ struct TToolOptions {
     // releves: --pays and --ville; empty when not asked for.
     std::string Pays;
     std::string Ville;
+    // restaurer: the backup to put back (FICHIER), or the moment to bring the ledger back to (--au), and
+    // whether to print only the count of the changes replayed (--resume).
+    std::string BackupFile;
+    std::optional<TDateTime> Moment;
+    bool Resume = false;
 };
 
 struct TToolCommandLine {
@@ -51,6 +58,9 @@ struct TToolCommandLine {
 
 // Args are the program's arguments after its name, starting with --tool.
 TToolCommandLine ParseToolCommandLine(const std::vector<std::string>& Args);
+
+// The tool's name on the command line.
+std::string ToolName(TTool Tool);
 
 // The tools, their options and what they do.
 void WriteToolUsage(std::ostream& Err);

@@ -1,10 +1,12 @@
 #include "latomic_file.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <vector>
 
+#include "support/file_faults.h"
 #include "support/scoped_work_dir.h"
 
 namespace fs = std::filesystem;
@@ -96,4 +98,35 @@ TEST(WriteFileAtomically, ALargeTextHandedInPiecesOfAnySizeArrivesWholeAndInOrde
         cause))
         << cause;
     EXPECT_EQ(ReadWholeFile("f.txt"), expected);
+}
+
+// A copy is a file of its own: what later happens to the original, rewritten in place or replaced,
+// never reaches it. One the disk refuses leaves nothing behind.
+TEST(CopyFileAtomically, CopiesWhatTheOriginalHoldsIntoAFileOfItsOwn) {
+    TScopedWorkDir dir;
+    const std::string original(300000, 'x');
+    WriteWholeFile("ledger.xml", original);
+    int fd = ::open("ledger.xml", O_RDONLY | O_CLOEXEC);
+    std::string cause;
+    ASSERT_TRUE(CopyFileAtomically(fd, "copy.xml", cause)) << cause;
+    WriteWholeFile("ledger.xml", "changed in place");
+    EXPECT_TRUE(WriteFileAtomically("ledger.xml", "replaced", cause));
+    EXPECT_EQ(ReadWholeFile("copy.xml"), original);
+    struct stat copy {};
+    ASSERT_EQ(::stat("copy.xml", &copy), 0);
+    EXPECT_EQ(copy.st_nlink, 1U);
+
+    ::close(fd);
+    fd = ::open("copy.xml", O_RDONLY | O_CLOEXEC);
+    {
+        TScopedFileSizeLimit fullDisk(1000);
+        EXPECT_FALSE(CopyFileAtomically(fd, "refused.xml", cause));
+    }
+    EXPECT_EQ(cause, "ecriture de refused.xml.tmp : File too large");
+    EXPECT_FALSE(fs::exists("refused.xml"));
+    EXPECT_FALSE(fs::exists("refused.xml.tmp"));
+    ::close(fd);
+
+    EXPECT_FALSE(CopyFileAtomically(-1, "none.xml", cause));
+    EXPECT_FALSE(fs::exists("none.xml"));
 }

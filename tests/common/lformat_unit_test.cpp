@@ -64,6 +64,19 @@ TEST(Dates, DateTimeText) {
     EXPECT_EQ(DateTimeToStr(EncodeDateTime(2026, 12, 15, 9, 5, 7)), "15/12/2026 09:05:07");
 }
 
+// Read back exactly as written: the same moment as EncodeDateTime, so that a journal stamp and a
+// moment typed by the operator compare equal when their texts do.
+TEST(Dates, DateTimeTextReadsBackExactly) {
+    EXPECT_EQ(TryStrToDateTime("15/12/2026 09:05:07"), EncodeDateTime(2026, 12, 15, 9, 5, 7));
+    EXPECT_EQ(TryStrToDateTime("1/6/2021 23:59:59"), EncodeDateTime(2021, 6, 1, 23, 59, 59));
+    for (const char* text :
+         {"", "15/12/2026", "15/12/2026 ", "15/12/2026 9:05:07", "15/12/2026 24:00:00", "15/12/2026 09:60:00",
+          "15/12/2026 09:05:07 ", "31/02/2021 09:05:07", "15/12/2026 09:05", "15/12/2026T09:05:07"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(TryStrToDateTime(text));
+    }
+}
+
 TEST(Now, CanBeFixedByTests) {
     SetNow(EncodeDateTime(2021, 6, 1, 10, 0, 0));
     EXPECT_EQ(DateToStr(Now()), "01/06/2021");

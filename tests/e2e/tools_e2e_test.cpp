@@ -1,5 +1,6 @@
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QThread>
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -170,15 +171,22 @@ TEST_F(ToolsE2ETest, ThePurgeDeletesAndSavesWhenNoServerHoldsTheLedger) {
         << journal;
 }
 
-TEST_F(ToolsE2ETest, BesideARunningServerThePurgeAndASecondServerAreRefusedAndTheDebtsAreRead) {
+TEST_F(ToolsE2ETest, BesideARunningServerThePurgeTheRestoreAndASecondServerAreRefusedAndTheDebtsAreRead) {
     StartPrograms(Ledger(), ClientFile);
     const std::string before = ReadWholeFile("Data/Paiements.xml");
 
-    const TToolRun purge = RunTool({"--tool", "purge-sans-code"});
-    EXPECT_EQ(purge.ExitCode, 1);
-    EXPECT_EQ(purge.Out, "");
-    EXPECT_NE(purge.Err.find("deja utilise par un autre serveur"), std::string::npos) << purge.Err;
-    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), before);
+    for (const QStringList& args : {QStringList{"--tool", "purge-sans-code"},
+                                    QStringList{"--tool", "restaurer", "--au", "01/01/2100 00:00:00"}}) {
+        const TToolRun refused = RunTool(args);
+        EXPECT_EQ(refused.ExitCode, 1);
+        EXPECT_EQ(refused.Out, "");
+        EXPECT_NE(refused.Err.find("deja utilise par un autre serveur"), std::string::npos) << refused.Err;
+        EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), before);
+    }
+    // The backups are read beside it: the one of its start.
+    const TToolRun backups = RunTool({"--tool", "sauvegardes"});
+    EXPECT_EQ(backups.ExitCode, 0) << backups.Err;
+    EXPECT_EQ(Lines(backups.Out).size(), 2U) << backups.Out;
 
     QProcess second;
     Start(second, KESTRUNE_SERVER_PATH, {"--headless"});
@@ -193,6 +201,35 @@ TEST_F(ToolsE2ETest, BesideARunningServerThePurgeAndASecondServerAreRefusedAndTh
     EXPECT_EQ(Lines(debts.Out), (std::vector<std::string>{"0001 FA10001 05/03/2019 750,40"}));
     EXPECT_TRUE(AnswersProbe(fComptaPort));
     StopServerAndExpectCleanExit();
+}
+
+// The server backs up the ledger it read; once it has stopped, the ledger comes back as it stood
+// between two changes, and then as that backup holds it.
+TEST_F(ToolsE2ETest, TheLedgerComesBackAsItStoodBetweenTwoChangesOrAsABackupHoldsIt) {
+    StartPrograms(Ledger(), ClientFile);
+    EXPECT_EQ(Request("ADDPAIEMENT", "FA10001;01/06/2021;30;ligne\n=1+1"), "");
+    const std::string afterFirst = ReadWholeFile("Data/Paiements.xml");
+    const std::string firstStamp = Lines(ReadWholeFile("Data/journal.txt")).back().substr(0, 19);
+    // The next change in a later second, so that a moment lies between the two.
+    while (DateTimeToStr(Now()) == firstStamp) {
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(Request("ADDPAIEMENT", "FA10001;01/06/2021;50;"), "");
+    StopServerAndExpectCleanExit();
+
+    const TToolRun moment = RunTool({"--tool", "restaurer", "--au", QString::fromStdString(firstStamp)});
+    EXPECT_EQ(moment.ExitCode, 0) << moment.Err;
+    const std::vector<std::string> lines = Lines(moment.Out);
+    ASSERT_EQ(lines.size(), 2U) << moment.Out;
+    EXPECT_TRUE(lines[0].starts_with("sauvegarde : Paiements-")) << lines[0];
+    EXPECT_NE(lines[1].find(" ADDPAIEMENT facture=\"FA10001\""), std::string::npos) << lines[1];
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), afterFirst);
+
+    const std::string backup = lines[0].substr(std::string("sauvegarde : ").size(), 29);
+    const TToolRun file = RunTool({"--tool", "restaurer", QString::fromStdString(backup)});
+    EXPECT_EQ(file.ExitCode, 0) << file.Err;
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), ReadWholeFile("Data/Sauvegardes/" + backup));
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml").find("<montant>30</montant>"), std::string::npos);
 }
 
 // Its error goes to standard error only: ./trace.txt is the server's, which may run beside it.

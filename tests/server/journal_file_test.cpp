@@ -3,6 +3,7 @@
 #include "journal/journal_file.h"
 #include "journal/journal_line.h"
 #include "lfile_lines.h"
+#include "ltrace_unit.h"
 #include "support/captured_messages.h"
 
 namespace {
@@ -41,6 +42,34 @@ TEST(JournalLineTest, EveryMessageStaysOnOneLineAndReadsBack) {
     EXPECT_EQ(FormatJournalLine(Entry("0123;a\"b")),
               "01/06/2021 12:00:00 192.168.1.20:4321 SETNOTECLIENT facture=\"\" client=\"0123\" "
               "message=\"0123;a\\\"b\" avant=\"sans note\" apres=\"note 0123;a\\\"b\"");
+}
+
+// A message longer than the excerpt is kept whole in a last field, so that the change can be made
+// again; a short one writes the line as it always was, and a line written before the whole message
+// was kept reads back without it.
+TEST(JournalLineTest, ALongMessageIsKeptWholeAndOldLinesStillRead) {
+    const std::string whole = "0123;" + std::string(3000, 'n') + "\n=1+1\x1b<b>X</b>";
+    TJournalEntry entry = Entry("");
+    SetJournalMessage(entry, whole);
+    EXPECT_EQ(entry.Message, MessageExcerpt(whole));
+    const std::string line = FormatJournalLine(entry);
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+    EXPECT_NE(line.find(" apres=\"note \" entier=\"0123;nnn"), std::string::npos);
+    const std::optional<TJournalEntry> read = ParseJournalLine(line);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->WholeMessage(), whole);
+
+    TJournalEntry shortOne = Entry("");
+    SetJournalMessage(shortOne, "0123;court");
+    EXPECT_EQ(FormatJournalLine(shortOne).find(" entier="), std::string::npos);
+    EXPECT_EQ(ParseJournalLine(FormatJournalLine(shortOne))->WholeMessage(), "0123;court");
+
+    // As the journal wrote a long message before: its excerpt only, which cannot be made again.
+    const std::optional<TJournalEntry> old =
+        ParseJournalLine(FormatJournalLine(Entry(MessageExcerpt(whole))));
+    ASSERT_TRUE(old);
+    EXPECT_FALSE(old->WholeMessage());
+    EXPECT_FALSE(ParseJournalLine(line + " entier=\"x\""));
 }
 
 TEST(JournalLineTest, LinesTheJournalDidNotWriteAreRefused) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#include "lformat_unit.h"
 #include "support/captured_messages.h"
 #include "support/fake_udp_component.h"
 
@@ -206,4 +207,33 @@ TEST_F(ServerFormTest, ServesOnlyTheAdmittedWorkstationsAndCountsTheRefused) {
 
     Workstations().Deliver("SETNOTECLIENT;0123;rappeler", Workstation);
     EXPECT_EQ(Workstations().Sent, (std::vector<TFakeUdpComponent::TSent>{{"SETNOTECLIENT;", Workstation}}));
+}
+
+// The server keeps the ledger it read, as it read it (before its first save puts it in the store's
+// layout), and the ledger as it stood before the first change of each new day.
+TEST_F(ServerFormTest, BacksUpTheLedgerItReadAndBeforeTheFirstChangeOfEachDay) {
+    const std::string read =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ledger><clients><client code=\"0123\">"
+        "<code>0123</code><notes_publiques>&lt;b&gt;X&lt;/b&gt;</notes_publiques></client>"
+        "</clients></ledger>\n";
+    WriteData(read);
+    SetNow(EncodeDateTime(2021, 6, 1, 23, 59, 0));
+    std::string lastOfTheDay;
+    {
+        TKestrune_Form form(Sockets());
+        form.FormCreate();
+        Workstations().Deliver("SETNOTECLIENT;0123;ligne\n=1+1", Workstation);
+        lastOfTheDay = ReadWholeFile("Data/Paiements.xml");
+        SetNow(EncodeDateTime(2021, 6, 2, 0, 0, 5));
+        Workstations().Deliver("SETNOTECLIENT;0123;deux", Workstation);
+        Workstations().Deliver("SETNOTECLIENT;0123;trois", Workstation);
+        EXPECT_TRUE(form.FormClose());
+    }
+    ResetNow();
+    EXPECT_EQ(ReadWholeFile("Data/Sauvegardes/Paiements-20210601-235900.xml"), read);
+    EXPECT_EQ(ReadWholeFile("Data/Sauvegardes/Paiements-20210602-000005.xml"), lastOfTheDay);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("Data/Sauvegardes"),
+                            std::filesystem::directory_iterator()),
+              2);
+    EXPECT_TRUE(fMessages.Errors().empty());
 }

@@ -9,7 +9,9 @@ namespace {
 
 class PurgeSansCodeTest : public TToolFixture {
 protected:
-    bool Purge() { return TPurgeSansCode(*fStore, fParts->Journal, "operateur", Output()).Run(); }
+    bool Purge() {
+        return TPurgeSansCode(*fStore, fParts->Journal, fParts->Backups, "operateur", Output()).Run();
+    }
 };
 
 std::string RemovalLine(const std::string& Facture, const std::string& Client) {
@@ -27,6 +29,11 @@ const std::vector<std::string> Headings = {
     "-----------------------", "Suppression des factures sans code", "-----------------------",
     "-----------------------", "Suppression des clients sans code",  "-----------------------"};
 
+// The backup every purge takes first, and its line.
+const std::string Backup = "Data/Sauvegardes/Paiements-20210601-120000.xml";
+const std::string BackupLine = "01/06/2021 12:00:00 serveur sauvegarde facture=\"\" client=\"\" "
+                               "message=\"Paiements-20210601-120000.xml\" avant=\"\" apres=\"\"";
+
 } // namespace
 
 TEST_F(PurgeSansCodeTest, DeletesWhatLacksItsCodeWithinTheRangesAndSaves) {
@@ -43,11 +50,13 @@ TEST_F(PurgeSansCodeTest, DeletesWhatLacksItsCodeWithinTheRangesAndSaves) {
     LoadLedger(xml);
     EXPECT_TRUE(Purge());
     EXPECT_EQ(fLines, Headings);
-    // One line per record deleted, the invoice's naming the client that held it, and one per invoice
-    // deleted with its client.
+    // The ledger as it was kept first; then one line per record deleted, the invoice's naming the
+    // client that held it, and one per invoice deleted with its client.
+    EXPECT_TRUE(fParts->Backups.Wait());
+    EXPECT_EQ(ReadWholeFile(Backup), xml);
     EXPECT_EQ(TJournalFile().ReadAll(),
-              (std::vector<std::string>{RemovalLine("FA24001", "0123"), RemovalLine("FA30000", "0042"),
-                                        RemovalLine("", "0042")}));
+              (std::vector<std::string>{BackupLine, RemovalLine("FA24001", "0123"),
+                                        RemovalLine("FA30000", "0042"), RemovalLine("", "0042")}));
     EXPECT_EQ(fYields, 13001 + 1000);
     EXPECT_EQ(fConsole.ProgressBar3.Max, 1000);
     EXPECT_EQ(fConsole.ProgressBar3.Position, 999);
@@ -68,10 +77,11 @@ TEST_F(PurgeSansCodeTest, APurgeTheDiskRefusesIsUndoneAndJournaledNowhere) {
     {
         TScopedFileSizeLimit fullDisk(64);
         EXPECT_FALSE(Purge());
+        EXPECT_FALSE(fParts->Backups.Wait());
     }
     EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), xml);
     EXPECT_EQ(fStore->Get("clients.client.factures.facture.code"), "FA30000");
-    EXPECT_FALSE(std::filesystem::exists(TJournalFile::FileName));
+    EXPECT_EQ(ReadWholeFile(TJournalFile::FileName).find("purge-sans-code"), std::string::npos);
 }
 
 TEST_F(PurgeSansCodeTest, AConsistentLedgerIsRewrittenUnchanged) {
@@ -81,5 +91,5 @@ TEST_F(PurgeSansCodeTest, AConsistentLedgerIsRewrittenUnchanged) {
     WriteWholeFile("Data/Paiements.xml", "changed behind its back");
     EXPECT_TRUE(Purge());
     EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), xml);
-    EXPECT_FALSE(std::filesystem::exists(TJournalFile::FileName));
+    EXPECT_EQ(TJournalFile().ReadAll(), std::vector<std::string>{BackupLine});
 }

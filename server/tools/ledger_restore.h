@@ -1,0 +1,38 @@
+#pragma once
+// `--tool restaurer`: puts a backup back as the ledger, or brings the ledger back as it stood at a
+// moment (the newest backup taken at or before it, then the journal's changes after that backup up
+// to the moment, made again). The caller holds the ledger's lock: no server runs on it. Before the
+// ledger is replaced (atomically) it is itself kept as a backup, and the restore then writes its
+// line in the journal and takes a backup of the ledger restored, so that a later restore to a moment
+// after this one starts from there. Anything that fails or does not check leaves the ledger as it
+// was, with the reason as an error.
+#include <string>
+
+#include "lformat_unit.h"
+#include "tool_output.h"
+
+class TJournalFile;
+class TLedgerBackups;
+
+class TLedgerRestore {
+public:
+    static constexpr const char* JournalCommand = "restaurer";
+    static constexpr const char* Sender = "outil";
+
+    TLedgerRestore(TJournalFile& Journal, TLedgerBackups& Backups, TToolOutput Output);
+
+    // Backup: a file name of Data/Sauvegardes/ (as `sauvegardes` lists them), or a path. False when
+    // the ledger was left as it was.
+    bool FromBackup(const std::string& Backup);
+    // Prints the backup used and each change made again (their count only when Summary is asked for).
+    bool ToMoment(TDateTime Moment, bool Summary);
+
+private:
+    // Replaces the ledger by the file Source, once the ledger is kept; then the journal line saying
+    // what was restored, and a backup of the new ledger.
+    bool Install(const std::string& Source, const std::string& What);
+
+    TJournalFile& fJournal;
+    TLedgerBackups& fBackups;
+    TToolOutput fOutput;
+};

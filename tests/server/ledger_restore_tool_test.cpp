@@ -1,0 +1,250 @@
+// `--tool sauvegardes` and `--tool restaurer`, run as the command line runs them, on a history made
+// by the server's own requests at fixed moments.
+#include <filesystem>
+#include <iterator>
+#include <sstream>
+
+#include "backups/ledger_backups.h"
+#include "journal/journal_file.h"
+#include "journal/journal_line.h"
+#include "kestrune_server_unit.h"
+#include "lfile_lock.h"
+#include "ltrace_unit.h"
+#include "server/server_fixture.h"
+#include "support/file_faults.h"
+#include "support/qt_application.h"
+#include "tools/tool_command.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string StartBackup = "Paiements-20210601-120000.xml";
+
+struct TToolRun {
+    int ExitCode;
+    std::string Out;
+    std::string Err;
+};
+
+class LedgerRestoreTest : public TServerFixture {
+protected:
+    // A server started at 12:00:00 (its backup), then three changes: a payment at 12:00:10, a note
+    // at 12:00:20, a second payment at 12:00:30; then stopped. The ledger after each is kept.
+    void SetUp() override {
+        TServerFixture::SetUp();
+        LoadLedger({{"0123", {{"FA10001", "due", "01/03/2021", "100", {}, "<b>X</b>"}}}});
+        fStates.push_back(ReadWholeFile("Data/Paiements.xml"));
+        fParts->Backups.Take();
+        Change(10, "ADDPAIEMENT", "FA10001;01/06/2021;30;ligne\n=1+1");
+        Change(20, "SETNOTECLIENT", "0123;<b>X</b> =1+1");
+        Change(30, "ADDPAIEMENT", "FA10001;01/06/2021;50;");
+        fParts.reset();
+        SetNow(EncodeDateTime(2021, 6, 1, 13, 0, 0));
+    }
+    void Change(int Second, const std::string& Command, const std::string& Message) {
+        SetNow(EncodeDateTime(2021, 6, 1, 12, 0, Second));
+        Request(Command, Message);
+        fStates.push_back(ReadWholeFile("Data/Paiements.xml"));
+    }
+
+    TToolRun Tool(std::vector<std::string> Args) {
+        Args.insert(Args.begin(), "--tool");
+        std::ostringstream out, err;
+        const int code = RunToolCommand(Args, {.Out = out, .Err = err}, {});
+        return {code, out.str(), err.str()};
+    }
+    static std::string Ledger() { return ReadWholeFile("Data/Paiements.xml"); }
+    static std::vector<std::string> Lines(const std::string& Text) {
+        std::vector<std::string> lines;
+        std::istringstream stream(Text);
+        for (std::string line; std::getline(stream, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    // Rewrites the journal, each line passed through Edit (an empty result drops it).
+    static void EditJournal(const std::function<std::string(const std::string&)>& Edit) {
+        std::string text;
+        for (const std::string& line : TJournalFile().ReadAll()) {
+            if (const std::string edited = Edit(line); !edited.empty()) {
+                text += edited + "\n";
+            }
+        }
+        WriteWholeFile(TJournalFile::FileName, text);
+    }
+    // The refusal leaves the ledger and the backups as they were.
+    void ExpectRefused(const std::vector<std::string>& Args, const std::string& Reason) {
+        const std::string ledger = Ledger();
+        const auto backups =
+            std::distance(fs::directory_iterator(TLedgerBackups::FolderName), fs::directory_iterator());
+        const TToolRun run = Tool(Args);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find(Reason), std::string::npos) << run.Err;
+        EXPECT_EQ(Ledger(), ledger);
+        EXPECT_EQ(std::distance(fs::directory_iterator(TLedgerBackups::FolderName), fs::directory_iterator()),
+                  backups);
+    }
+
+    TQtApplicationForTests fApplication;
+    // The ledger as the server held it: as read, then after each change.
+    std::vector<std::string> fStates;
+};
+
+} // namespace
+
+// Between two changes: the backup before it, then the journal's changes up to it, made again, give
+// the very file the server wrote then. A later restore starts from the backup the restore took.
+TEST_F(LedgerRestoreTest, BringsTheLedgerBackAsItStoodAtAMoment) {
+    const std::vector<std::string> journal = TJournalFile().ReadAll();
+    ASSERT_EQ(journal.size(), 4U);
+    TToolRun run = Tool({"restaurer", "--au", "01/06/2021 12:00:25"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Lines(run.Out),
+              (std::vector<std::string>{"sauvegarde : " + StartBackup + " du 01/06/2021 12:00:00", journal[1],
+                                        journal[2]}));
+    EXPECT_EQ(Ledger(), fStates[2]);
+    // The ledger replaced was kept first; the restore has its line, and a backup of its own.
+    const std::vector<std::string> after = TJournalFile().ReadAll();
+    ASSERT_EQ(after.size(), 7U);
+    EXPECT_EQ(ReadWholeFile("Data/Sauvegardes/Paiements-20210601-130000.xml"), fStates[3]);
+    EXPECT_EQ(after[5], "01/06/2021 13:00:00 outil restaurer facture=\"\" client=\"\" message=\"etat du "
+                        "01/06/2021 12:00:25 : " +
+                            StartBackup +
+                            " et 2 changement(s) du journal\" avant=\"registre "
+                            "garde dans Paiements-20210601-130000.xml\" apres=\"restaure\"");
+    EXPECT_TRUE(after[6].find(" sauvegarde ") != std::string::npos) << after[6];
+
+    run = Tool({"restaurer", "--au", "01/06/2021 12:00:15", "--resume"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Lines(run.Out),
+              (std::vector<std::string>{"sauvegarde : " + StartBackup + " du 01/06/2021 12:00:00",
+                                        "changements rejoues : 1"}));
+    EXPECT_EQ(Ledger(), fStates[1]);
+
+    // After that restore: from the backup it took, nothing to make again.
+    SetNow(EncodeDateTime(2021, 6, 1, 14, 0, 0));
+    run = Tool({"restaurer", "--au", "01/06/2021 13:30:00", "--resume"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Lines(run.Out)[1], "changements rejoues : 0");
+    EXPECT_EQ(Ledger(), fStates[1]);
+}
+
+TEST_F(LedgerRestoreTest, PutsABackBackAndListsTheBackups) {
+    WriteWholeFile("Data/Sauvegardes/Paiements-20210601-120001.xml", "<ledger>\x1b");
+    TToolRun run = Tool({"restaurer", StartBackup});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "registre restaure depuis ./Data/Sauvegardes/" + StartBackup + "\n");
+    EXPECT_EQ(Ledger(), fStates[0]);
+
+    run = Tool({"sauvegardes"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : Lines(run.Out)) {
+        std::istringstream fields(line);
+        rows.emplace_back(std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>());
+    }
+    const std::string read = std::to_string(fStates[0].size());
+    const std::string replaced = std::to_string(fStates[3].size());
+    EXPECT_EQ(rows,
+              (std::vector<std::vector<std::string>>{
+                  {"sauvegarde", "date", "lisible", "octets", "clients", "factures"},
+                  {StartBackup, "01/06/2021", "12:00:00", "oui", read, "1", "1"},
+                  {"Paiements-20210601-120001.xml", "01/06/2021", "12:00:01", "non", "9"},
+                  {"Paiements-20210601-130000.xml", "01/06/2021", "13:00:00", "oui", replaced, "1", "1"},
+                  {"Paiements-20210601-130000-2.xml", "01/06/2021", "13:00:00", "oui", read, "1", "1"}}));
+    EXPECT_NE(run.Err.find("sauvegarde illisible : TXMLDBManager.Create: "
+                           "./Data/Sauvegardes/Paiements-20210601-120001.xml : ligne 1"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(run.Err.find('\x1b'), std::string::npos);
+
+    // A ledger lost: nothing to keep, the backup is put back all the same.
+    fs::remove("Data/Paiements.xml");
+    run = Tool({"restaurer", "Paiements-20210601-130000.xml"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Ledger(), fStates[3]);
+    const std::vector<std::string> journal = TJournalFile().ReadAll();
+    ASSERT_GE(journal.size(), 2U);
+    EXPECT_NE(
+        journal[journal.size() - 2].find(" restaurer facture=\"\" client=\"\" message=\"./Data/Sauvegardes/"
+                                         "Paiements-20210601-130000.xml\" avant=\"sans registre\""),
+        std::string::npos)
+        << journal[journal.size() - 2];
+
+    ExpectRefused({"restaurer", "Paiements-20210601-120001.xml"}, "n'est pas un registre lisible");
+    ExpectRefused({"restaurer", "absente.xml"}, "n'est pas un registre lisible");
+}
+
+// The journal must cover the whole span from the backup to the moment, else nothing is changed.
+TEST_F(LedgerRestoreTest, RefusesWhatTheJournalDoesNotCoverAndWhileAServerRuns) {
+    const std::vector<std::string> journal = TJournalFile().ReadAll();
+    const auto without = [&journal](size_t Index) {
+        std::vector<std::string> lines = journal;
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(Index));
+        return lines;
+    };
+    const auto replaced = [&journal](size_t Index, const std::string& Line) {
+        std::vector<std::string> lines = journal;
+        lines[Index] = Line;
+        return lines;
+    };
+    TJournalEntry cut = *ParseJournalLine(journal[1]);
+    cut.Message = MessageExcerpt("FA10001;01/06/2021;30;" + std::string(3000, 'x'));
+    std::vector<std::string> olderStart = without(0);
+    olderStart.insert(olderStart.begin(), journal[2].substr(0, 11) + "11" + journal[2].substr(13));
+    struct TCase {
+        std::vector<std::string> Journal;
+        std::string Moment;
+        std::string Reason;
+    };
+    for (const TCase& test : {
+             TCase{journal, "01/06/2021 11:59:59",
+                   "aucune sauvegarde prise au plus tard le 01/06/2021 11:59:59"},
+             // The first payment's line lost: the second starts from a state the backup never reaches.
+             TCase{without(1), "01/06/2021 12:00:35",
+                   "il manque des changements au journal avant la ligne du 01/06/2021 12:00:30 ADDPAIEMENT "
+                   "\"FA10001;01/06/2021;50;\" : elle part de l'etat \"statut partiel, reste du 70, "
+                   "paiements 1\", le "
+                   "registre rejoue est a l'etat \"statut due, reste du 100, paiements 0\""},
+             TCase{without(0), "01/06/2021 12:00:35",
+                   "le journal commence le 01/06/2021 12:00:10, apres la sauvegarde " + StartBackup},
+             TCase{olderStart, "01/06/2021 12:00:35", "n'a pas sa ligne dans le journal"},
+             TCase{replaced(1, FormatJournalLine(cut)), "01/06/2021 12:00:35",
+                   "ne garde que le debut de son message"},
+             TCase{replaced(2, "01/06/2021 12:00:20 \x1b"), "01/06/2021 12:00:35",
+                   "ligne 3 du journal illisible"},
+         }) {
+        SCOPED_TRACE(test.Reason);
+        std::string text;
+        for (const std::string& line : test.Journal) {
+            text += line + "\n";
+        }
+        WriteWholeFile(TJournalFile::FileName, text);
+        ExpectRefused({"restaurer", "--au", test.Moment}, test.Reason);
+    }
+
+    WriteWholeFile(TJournalFile::FileName, "");
+    {
+        TScopedFileSizeLimit fullDisk(64);
+        ExpectRefused({"restaurer", StartBackup}, "le registre actuel n'a pas pu etre sauvegarde");
+    }
+    // The ledger kept, but the backup, larger, cannot be written over it: the ledger stays.
+    WriteWholeFile("Data/Sauvegardes/Paiements-20210601-120040.xml", fStates[3]);
+    WriteWholeFile("Data/Paiements.xml", fStates[0]);
+    {
+        TScopedFileSizeLimit fullDisk(fStates[0].size() + 1);
+        const TToolRun run = Tool({"restaurer", "Paiements-20210601-120040.xml"});
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_NE(run.Err.find("copie impossible : ecriture de"), std::string::npos) << run.Err;
+    }
+    EXPECT_EQ(Ledger(), fStates[0]);
+    {
+        const TFileLockAttempt server = TKestrune_Form::LockLedger();
+        ASSERT_TRUE(server.Lock);
+        ExpectRefused({"restaurer", StartBackup},
+                      "kestrune_server --tool restaurer : ./Data/Paiements.xml est deja utilise par un autre "
+                      "serveur");
+    }
+}
