@@ -5,12 +5,11 @@
 #include <QImage>
 #include <QStackedBarSeries>
 #include <cmath>
-#include <csignal>
 #include <set>
-#include <sys/resource.h>
 
 #include "reports/balance_agee.h"
 #include "server/tool_fixture.h"
+#include "support/file_faults.h"
 #include "support/offscreen_application.h"
 #include "support/scoped_work_dir.h"
 #include "tools/historique_situations.h"
@@ -35,28 +34,6 @@ protected:
     }
 
     TScopedWorkDir fDir;
-};
-
-// Files of this process cannot grow past Bytes while it lives, as on a disk about to be full: a
-// write beyond fails (instead of the signal that would end the process).
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t Bytes) {
-        getrlimit(RLIMIT_FSIZE, &fPrevious);
-        fPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{Bytes, fPrevious.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &fPrevious);
-        std::signal(SIGXFSZ, fPreviousHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-    rlimit fPrevious{};
-    void (*fPreviousHandler)(int) = nullptr;
 };
 
 TAgedBalance TwoDebtors() {
@@ -154,7 +131,7 @@ TEST_F(ChartsTest, AChartThatCannotBeWrittenLeavesTheEarlierFileAsItWas) {
         fMessages.Clear();
         WriteWholeFile(name, "earlier chart");
         {
-            const TFileSizeLimit fullDisk(100);
+            const TScopedFileSizeLimit fullDisk(100);
             EXPECT_FALSE(WriteChart(*chart, name));
         }
         EXPECT_EQ(ReadWholeFile(name), "earlier chart");
