@@ -371,14 +371,17 @@ private:
             const std::string client = AnyOf(fData.ClientCodes);
             const auto sent = TBenchClock::now();
             a.SendRequest(Name, LongRequestMessage(Name));
-            std::this_thread::sleep_for(BehindDelay);
-            const auto sentBehind = TBenchClock::now();
-            b.SendRequest("DETTECLIENT", client);
+            // B is sent from inside the loop, so that A's datagrams are timed as they come meanwhile.
+            std::optional<TBenchClock::time_point> sentBehind;
             std::optional<TBenchClock::time_point> firstDatagram;
             std::optional<TBenchClock::time_point> replied;
             std::optional<TBenchClock::time_point> answeredBehind;
             const auto deadline = sent + LongRequestTimeout;
             while ((!replied || !answeredBehind) && TBenchClock::now() < deadline) {
+                if (!sentBehind && TBenchClock::now() >= sent + BehindDelay) {
+                    sentBehind = TBenchClock::now();
+                    b.SendRequest("DETTECLIENT", client);
+                }
                 pollfd sockets[] = {{a.Socket(), POLLIN, 0}, {b.Socket(), POLLIN, 0}};
                 poll(sockets, 2, 1);
                 if ((sockets[0].revents & POLLIN) != 0) {
@@ -405,7 +408,7 @@ private:
             }
             first.push_back(Ms(*firstDatagram - sent));
             whole.push_back(Ms(*replied - sent));
-            behind.push_back(Ms(*answeredBehind - sentBehind));
+            behind.push_back(Ms(*answeredBehind - *sentBehind));
         }
         Figure(Name + " first datagram").Value = Quantile(first, 0.5);
         Figure(Name + " first datagram").Note =
