@@ -42,6 +42,13 @@ std::string TXMLDBManager::Get(const std::string& APath, int NbrePAttendu) const
     return WalkerOf(this).Get(APath, NbrePAttendu);
 }
 
+// The walker keeps no index and no tree of the store's own: a reader finds no element here, and asks
+// the lookups.
+std::vector<pugi::xml_node> TXMLDBManager::ElementsWithAttribute(const std::string&, const std::string&,
+                                                                 const std::string&) const {
+    return {};
+}
+
 // The walker does not say whether a change changed anything; any change is taken for one, which
 // costs the reference a save only after a request that rewrote a value with itself.
 std::string TXMLDBManager::Put(const std::string& APath) {

@@ -89,6 +89,19 @@ void TXMLDBManager::GetFrom(pugi::xml_node FromNode, const TSteps& Steps, size_t
     }
 }
 
+std::vector<pugi::xml_node> TXMLDBManager::ElementsWithAttribute(const std::string& Name,
+                                                                 const std::string& Attribute,
+                                                                 const std::string& Value) const {
+    if (Value.empty()) {
+        return {};
+    }
+    std::vector<pugi::xml_node> elements = fIndex.ByAttribute(Name, Attribute, Value);
+    std::erase_if(elements, [&](const pugi::xml_node& Element) {
+        return Element.attribute(Attribute.c_str()).value() != Value;
+    });
+    return elements;
+}
+
 std::string TXMLDBManager::Put(const std::string& APath) {
     WaitForBackgroundSave();
     return CheckPutPath(APath) ? PutFrom(fMainDB.document_element(), ParsePath(APath), 0) : "";

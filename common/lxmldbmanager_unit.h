@@ -91,6 +91,12 @@ public:
     // item would cost thousands of lookups). Nothing may be changed through it: the indexes would no
     // longer match the tree.
     pugi::xml_node RootElement() const { return fMainDB.document_element(); }
+    // The elements called Name whose attribute Attribute (the first of that name) is Value, anywhere
+    // in the tree, in no set order: for a reader that takes in one element's part of the tree in one
+    // walk, found by its key, where RootElement would walk the whole of it. An empty value finds
+    // none, as a path's filter does. Nothing may be changed through them.
+    std::vector<pugi::xml_node> ElementsWithAttribute(const std::string& Name, const std::string& Attribute,
+                                                      const std::string& Value) const;
 
 private:
     using TSteps = std::vector<TPathStep>;

@@ -1,25 +1,23 @@
 #pragma once
-// Every client's debt and score, and what is left due on every invoice, read in one walk over the
-// ledger, for the first client grid, the scores and the reports, which ask for every client in turn;
-// for the aged balance as at a day, every client's invoices as they stood at its end as well.
-// Through the store that is a few path lookups per invoice and per payment: seconds on a large
-// ledger, where the walk reads each element once.
+// Every client's debt and score, what is left due on every invoice and the open invoices the
+// statements list, read in one walk over the ledger, for the first client grid, the scores and the
+// reports, which ask for every client in turn; for the aged balance as at a day, every client's
+// invoices as they stood at its end as well. Through the store that is a few path lookups per
+// invoice and per payment: seconds on a large ledger, where the walk reads each element once.
 //
-// The walk reads the elements those lookups would read, for the clients whose part of the ledger has
-// the shape the server writes: one client element per code and one invoice element per number in
-// the whole ledger, a key child equal to its attribute, one amount per invoice and per payment, the
-// payments of an invoice keyed by distinct indexes, amounts the conversion reads without an error.
-// Any other client, and every client once the ledger has changed since the walk, is answered by
-// TDebts itself: the answers, and the messages its lookups report, stay exactly its own.
+// The walk reads the elements those lookups would read (TClientWalk), for the clients whose part of
+// the ledger has the shape the server writes. Any other client, and every client once the ledger has
+// changed since the walk, is answered by the lookups themselves: the answers, and the messages they
+// report, stay exactly their own.
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
+#include "client_walk.h"
 #include "debts.h"
 #include "lformat_unit.h"
+#include "open_factures.h"
 
 class TXMLDBManager;
 
@@ -29,6 +27,10 @@ public:
     // balance as at that day asks for them); the other answers are today's either way.
     TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts,
                   std::optional<TDateTime> Day = std::nullopt);
+    // Only the clients named, each found by its key instead of a walk over the whole ledger: what the
+    // statements of one client or of one country ask.
+    TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts,
+                  const std::vector<std::string>& ClientCodes);
 
     // Whether the ledger holds an invoice number for the client.
     bool HasFactures(const std::string& ClientCode) const;
@@ -38,33 +40,31 @@ public:
     // The client's invoices as they stood at the end of the day (TDebts::FacturesAsAt); without a
     // day, as they stand.
     TFacturesAsAt FacturesAsAt(const std::string& ClientCode) const;
+    // The client's open invoices, as OpenFactures gives them.
+    std::vector<TOpenFacture> OpenFactures(const std::string& ClientCode) const;
 
-    // What is left due on each invoice read plainly, paid ones included, by number.
-    using TRestes = std::vector<std::pair<std::string_view, double>>;
-
-    // What the walk keeps of a client.
-    struct TClientDebt {
-        double Dette = 0;                        // not truncated, as the score compares it
-        std::optional<TDateTime> OldestOpenDate; // of the invoices not marked "paye" whose date reads
-        bool HasFactures = false;
-        TFacturesAsAt FacturesAsAt; // with a day only
-    };
     // Keyed by a copy of the code: the grid and the scores ask for every client three times, and a
     // key read in the tree, long after the walk, is a reach into memory the cache no longer holds.
-    using TClients = std::unordered_map<std::string, TClientDebt>;
+    using TClients = std::unordered_map<std::string, TWalkedClient>;
+    using TLedgerOrder = std::vector<const TClients::value_type*>;
+    // Every client of the ledger, in ledger order, when the whole walk read each of them plainly, the
+    // companies of their open invoices included, and the ledger has not changed since; none otherwise.
+    const TLedgerOrder* EveryClient() const;
 
 private:
     // The client's walked debt, or none when TDebts must answer.
-    const TClientDebt* Walked(const std::string& ClientCode) const;
+    const TWalkedClient* Walked(const std::string& ClientCode) const;
 
     const TXMLDBManager& fStore;
     const TDebts& fDebts;
     unsigned long long fChangeCount;
     std::optional<TDateTime> fDay;
     TClients fClients;
+    TLedgerOrder fOrder;
+    bool fEveryClient = false;
     // Keyed by the numbers' texts in the tree, which stay in place while the tree is unchanged: they
     // are read only then.
-    TRestes fWalkedRestes;
+    TWalkedRestes fWalkedRestes;
     // The same, searchable: made at the first search.
     mutable std::unordered_map<std::string_view, double> fRestes;
 };

@@ -7,11 +7,11 @@
 #include "ledger/debt_snapshot.h"
 #include "ledger/debts.h"
 #include "ledger/ledger_paths.h"
+#include "ledger/open_factures.h"
 #include "lstring_manager_unit.h"
 #include "ltypes_unit.h"
 #include "lutils_unit.h"
 #include "lxmldbmanager_unit.h"
-#include "open_factures.h"
 
 namespace {
 

@@ -38,28 +38,24 @@ void TBequille::TransferBequilleToRichMemo(TRichDocument& TheRichMemo) {
     const std::vector<TBequilleLine> lines = fLines ? std::move(*fLines) : std::vector<TBequilleLine>();
     fLines.reset();
     TheRichMemo.Title = std::exchange(fTitle, "");
+    // The parameters go on from one line to the next: a break takes those of the last character
+    // before it, an empty line's as well, and the document's default ones before the first.
+    TFontParams current = TRichDocument::DefaultFont();
     for (const TBequilleLine& line : lines) {
-        TheRichMemo.AddLine(line.Text);
-    }
-    TFontParams curParams = TheRichMemo.GetTextAttributes(0);
-    int debutSimilaire = 0;
-    int curPos = 0;
-    // One attribute call per change of parameters and one alignment call per line: a run that
-    // goes on across line breaks is formatted in one stroke.
-    for (const TBequilleLine& line : lines) {
-        TheRichMemo.SetParaAlignment(curPos, static_cast<int>(line.Text.size()), line.Alignment);
-        for (const TFontParams& nextParams : line.Chars) {
-            if (!CompareTFontParams(curParams, nextParams)) {
-                TheRichMemo.SetTextAttributes(debutSimilaire, curPos - debutSimilaire, curParams);
-                curParams = nextParams;
-                debutSimilaire = curPos;
+        TRichParagraph& paragraph = TheRichMemo.Paragraphs.emplace_back();
+        paragraph.Alignment = line.Alignment;
+        for (size_t from = 0; from < line.Text.size();) {
+            size_t to = from + 1;
+            while (to < line.Text.size() && line.Chars[to] == line.Chars[from]) {
+                ++to;
             }
-            ++curPos;
+            paragraph.Runs.push_back({line.Text.substr(from, to - from), line.Chars[from]});
+            from = to;
         }
-        ++curPos; // the line break
-    }
-    if (debutSimilaire != curPos) {
-        TheRichMemo.SetTextAttributes(debutSimilaire, curPos - debutSimilaire, curParams);
+        if (!paragraph.Runs.empty()) {
+            current = paragraph.Runs.back().Font;
+        }
+        paragraph.BreakFont = current;
     }
 }
 

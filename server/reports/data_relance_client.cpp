@@ -4,10 +4,10 @@
 
 #include "client_base.h"
 #include "ledger/debts.h"
+#include "ledger/open_factures.h"
 #include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
 #include "mail_data.h"
-#include "open_factures.h"
 #include "relance_settings.h"
 #include "report_columns.h"
 

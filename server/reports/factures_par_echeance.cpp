@@ -1,6 +1,7 @@
 #include "factures_par_echeance.h"
 
 #include "kestrune_console.h"
+#include "ledger/debt_snapshot.h"
 #include "ledger/debts.h"
 #include "ledger/ledger_paths.h"
 #include "lstring_manager_unit.h"
@@ -24,8 +25,42 @@ std::string AmountText(const std::string& Status, double Reste, double Montant) 
 
 } // namespace
 
-void TFacturesParEcheance::AppendFactures(const std::string& Status, std::string& Result,
-                                          std::string& Unreadable) {
+void TFacturesParEcheance::AppendFacture(const std::string& Status, const std::string& Code,
+                                         const std::string& Client, const std::string& Date,
+                                         const std::function<TAmounts()>& Amounts, std::string& Result,
+                                         std::string& Unreadable) {
+    const auto date = TryStrToDate(Date);
+    if (!date) {
+        Unreadable += (Unreadable.empty() ? "" : ";") + Code;
+        return;
+    }
+    const TAmounts amounts = Amounts();
+    Result += DateToStr(GetEcheance(*date, "30jours")) + ';' + SM.ReducePharmacyName(amounts.Societe) + ';' +
+              Code + ';' + AmountText(Status, amounts.Reste, amounts.Montant) + ';' + Client + ';';
+}
+
+void TFacturesParEcheance::AppendFactures(const std::string& Status, const TDebtSnapshot& Debts,
+                                          std::string& Result, std::string& Unreadable) {
+    if (const TDebtSnapshot::TLedgerOrder* clients = Debts.EveryClient()) {
+        fConsole.SetProgressMax(static_cast<int>(clients->size()));
+        for (size_t i = 0; i < clients->size(); ++i) {
+            fConsole.SetProgress(static_cast<int>(i));
+            const auto& [client, walked] = *(*clients)[i];
+            for (const TWalkedFacture& facture : *walked.Open) {
+                if (facture.Status != Status) {
+                    continue;
+                }
+                AppendFacture(
+                    Status, std::string(facture.Code), client, std::string(facture.Date),
+                    [&facture] {
+                        return TAmounts{SM.MyStrToFloat(std::string(facture.Montant)), facture.Reste,
+                                        std::string(*facture.Societe)};
+                    },
+                    Result, Unreadable);
+            }
+        }
+        return;
+    }
     // The fields of each invoice are read under its own client, not paired by position across
     // whole-ledger lists: an invoice missing one field cannot shift the others' fields.
     const std::vector<std::string> codes = LedgerFields(
@@ -36,24 +71,23 @@ void TFacturesParEcheance::AppendFactures(const std::string& Status, std::string
         const std::string& code = codes[j];
         const std::string client = fStore.Get(FactureOwnerPath(code), 1);
         const std::string facture = FacturePath(client, code);
-        const auto date = TryStrToDate(fStore.Get(facture + ".date", 1));
-        if (!date) {
-            Unreadable += (Unreadable.empty() ? "" : ";") + code;
-            continue;
-        }
-        const double montant = SM.MyStrToFloat(fStore.Get(facture + ".montant_ttc", 1));
-        const double reste = fDebts.ResteDuSurFacture(code);
-        Result += DateToStr(GetEcheance(*date, "30jours")) + ';' +
-                  SM.ReducePharmacyName(fStore.Get(facture + ".societe", 1)) + ';' + code + ';' +
-                  AmountText(Status, reste, montant) + ';' + client + ';';
+        AppendFacture(
+            Status, code, client, fStore.Get(facture + ".date", 1),
+            [&] {
+                const double montant = SM.MyStrToFloat(fStore.Get(facture + ".montant_ttc", 1));
+                const double reste = Debts.ResteDuSurFacture(code);
+                return TAmounts{montant, reste, fStore.Get(facture + ".societe", 1)};
+            },
+            Result, Unreadable);
     }
 }
 
 std::string TFacturesParEcheance::BuildFacturesParEcheance() {
+    const TDebtSnapshot debts(fStore, fDebts);
     std::string result;
     std::string unreadable;
-    AppendFactures("due", result, unreadable);
-    AppendFactures("partiel", result, unreadable);
+    AppendFactures("due", debts, result, unreadable);
+    AppendFactures("partiel", debts, result, unreadable);
     if (!unreadable.empty()) {
         M.Warning("TKestrune_Form.BuildFacturesParEcheance : date illisible, factures non listees :",
                   unreadable);

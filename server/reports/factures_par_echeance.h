@@ -1,7 +1,9 @@
 #pragma once
 // Every open invoice with its due date and what is left to pay, for the workstation to sort.
+#include <functional>
 #include <string>
 
+class TDebtSnapshot;
 class TDebts;
 class TKestruneConsole;
 class TXMLDBManager;
@@ -17,8 +19,20 @@ public:
     std::string BuildFacturesParEcheance();
 
 private:
+    // What a line shows of an invoice besides its date.
+    struct TAmounts {
+        double Montant = 0;
+        double Reste = 0;
+        std::string Societe;
+    };
     // Appends the invoices of one status to Result; the codes of those left out go to Unreadable.
-    void AppendFactures(const std::string& Status, std::string& Result, std::string& Unreadable);
+    void AppendFactures(const std::string& Status, const TDebtSnapshot& Debts, std::string& Result,
+                        std::string& Unreadable);
+    // Appends one invoice's line, or its code to Unreadable when its date does not read; its amounts
+    // and company are read only for a line.
+    static void AppendFacture(const std::string& Status, const std::string& Code, const std::string& Client,
+                              const std::string& Date, const std::function<TAmounts()>& Amounts,
+                              std::string& Result, std::string& Unreadable);
 
     const TXMLDBManager& fStore;
     const TDebts& fDebts;

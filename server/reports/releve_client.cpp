@@ -3,10 +3,10 @@
 #include "bequille.h"
 #include "client_base.h"
 #include "kestrune_console.h"
+#include "ledger/debt_snapshot.h"
 #include "ledger/debts.h"
 #include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
-#include "open_factures.h"
 #include "report_columns.h"
 #include "report_reply.h"
 
@@ -59,19 +59,20 @@ bool TReleveClient::ComposeReleveClient(const std::string& AClientNum) {
     heading("OBJET", 19);
     plain(" :" + std::string(33, ' ') + "RELEVE DES FACTURES DUES", 14, 19);
 
+    const TDebtSnapshot debts(fStore, fDebts, std::vector{AClientNum});
     int curLine = FirstFactureLine;
-    for (const TOpenFacture& facture : OpenFactures(fStore, AClientNum)) {
+    for (const TOpenFacture& facture : debts.OpenFactures(AClientNum)) {
         plain(facture.Status == "partiel" ? "Solde sur " + facture.Code + std::string(9, ' ')
                                           : "Facture " + facture.Code + std::string(12, ' '),
               16, curLine);
         plain("du " + facture.Date, 16, curLine);
-        const std::string mt = EurosText(fDebts.ResteDuSurFacture(facture.Code));
+        const std::string mt = EurosText(debts.ResteDuSurFacture(facture.Code));
         plain(std::string(9, ' ') + ColumnPadding(mt, 17) + mt + " euros", 16, curLine);
         ++curLine;
     }
 
     // The total is the client's debt, not a sum of the lines above.
-    const double d = fDebts.DetteClient(AClientNum);
+    const double d = debts.DetteClient(AClientNum);
     std::string total = "\t\t" + EurosText(d) + " euros";
     if (SM.IsAPaysWithFCFA(aPays)) {
         total += " soit " + FCFAText(d) + "  FCFA";

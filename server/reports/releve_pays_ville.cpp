@@ -3,9 +3,9 @@
 #include "bequille.h"
 #include "client_base.h"
 #include "kestrune_console.h"
+#include "ledger/debt_snapshot.h"
 #include "ledger/debts.h"
 #include "lstring_manager_unit.h"
-#include "open_factures.h"
 #include "report_columns.h"
 #include "report_reply.h"
 
@@ -66,8 +66,8 @@ std::vector<std::string> TRelevePaysVille::SelectedClients(const std::string& AP
     return codes;
 }
 
-double TRelevePaysVille::WriteClient(const std::string& Code, int& CurLine) {
-    const double d = fDebts.DetteClient(Code);
+double TRelevePaysVille::WriteClient(const TDebtSnapshot& Debts, const std::string& Code, int& CurLine) {
+    const double d = Debts.DetteClient(Code);
     if (!(d > 0)) {
         return 0;
     }
@@ -80,7 +80,7 @@ double TRelevePaysVille::WriteClient(const std::string& Code, int& CurLine) {
     b.WriteInBequille(Code + " " + reduced(DataContact), false, true, false, paLeft, 12, ++CurLine);
     b.WriteInBequille(telephone1 + (!telephone1.empty() && !telephone2.empty() ? " / " + telephone2 : ""),
                       false, true, false, paLeft, 12, ++CurLine);
-    for (const TOpenFacture& facture : OpenFactures(fStore, Code)) {
+    for (const TOpenFacture& facture : Debts.OpenFactures(Code)) {
         const auto write = [&b, &CurLine](const std::string& Text) {
             b.WriteInBequille(Text, true, false, false, paLeft, 12, CurLine);
         };
@@ -88,7 +88,7 @@ double TRelevePaysVille::WriteClient(const std::string& Code, int& CurLine) {
         write(facture.Status == "partiel" ? "Solde " + facture.Code + std::string(4, ' ')
                                           : facture.Code + std::string(15, ' '));
         write(facture.Date + std::string(5, ' '));
-        const double r = fDebts.ResteDuSurFacture(facture.Code);
+        const double r = Debts.ResteDuSurFacture(facture.Code);
         const std::string mt = EurosText(r);
         write(ColumnPadding(mt, 21) + mt + " euros" + std::string(5, ' '));
         // Written for every country: the collectors of each zone read the same columns.
@@ -115,11 +115,16 @@ void TRelevePaysVille::ComposeRelevePaysVille(const std::string& APays) {
                                      SM.GetField(fClients.ClientsData().GetValue(code), DataSociete, ';')));
     }
     sorted.Sort(TClientBase::ComparePairsCodeSociete);
-    fConsole.SetProgressMax(sorted.GetCount());
-    double total = 0;
+    std::vector<std::string> codes;
     for (int i = 0; i < sorted.GetCount(); ++i) {
-        fConsole.SetProgress(i);
-        total += WriteClient(sorted.GetItem(i)->Key, curLine);
+        codes.push_back(sorted.GetItem(i)->Key);
+    }
+    const TDebtSnapshot debts(fStore, fDebts, codes);
+    fConsole.SetProgressMax(static_cast<int>(codes.size()));
+    double total = 0;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        fConsole.SetProgress(static_cast<int>(i));
+        total += WriteClient(debts, codes[i], curLine);
     }
 
     curLine += 2;

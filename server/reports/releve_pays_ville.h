@@ -9,6 +9,7 @@
 
 class TBequille;
 class TClientBase;
+class TDebtSnapshot;
 class TDebts;
 class TKestruneConsole;
 class TXMLDBManager;
@@ -39,7 +40,7 @@ private:
     std::vector<std::string> SelectedClients(const std::string& APays) const;
     // Writes the client's block from the line after CurLine on; the line after its total is the new
     // CurLine. Answers the client's debt, or 0 with nothing written when it owes nothing.
-    double WriteClient(const std::string& Code, int& CurLine);
+    double WriteClient(const TDebtSnapshot& Debts, const std::string& Code, int& CurLine);
 
     const TXMLDBManager& fStore;
     const TDebts& fDebts;

@@ -2,9 +2,6 @@
 // A rich-text document as plain data: paragraphs with an alignment, each a list of runs of text
 // sharing one set of font parameters. The report preview shows it, the RTF writer writes it; it
 // exists, and is composed, without any widget.
-//
-// Positions count one per byte of a paragraph's text and one for the break that ends it, the way
-// the formatted buffer counts them, so the two always agree, whatever characters the text holds.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,9 +21,6 @@ struct TFontParams {
     TFontStyles Style;
     bool operator==(const TFontParams&) const = default;
 };
-
-// Equal in every field, the name compared exactly.
-bool CompareTFontParams(const TFontParams& FP1, const TFontParams& FP2);
 
 struct TRichRun {
     std::string Text;
@@ -58,13 +52,6 @@ public:
     void Clear();
     // Appends one left-aligned paragraph in the default font.
     void AddLine(const std::string& Text);
-    // The parameters of the character (or break) at Pos; the default font past the end.
-    TFontParams GetTextAttributes(int Pos) const;
-    // Gives [Start, Start + Length) the font parameters, breaks included.
-    void SetTextAttributes(int Start, int Length, const TFontParams& Params);
-    // Aligns every paragraph that [Start, Start + Length) touches; an empty range touches the
-    // paragraph holding Start.
-    void SetParaAlignment(int Start, int Length, TParaAlignment Alignment);
 
     bool operator==(const TRichDocument&) const = default;
 };

@@ -7,7 +7,6 @@
 #include "ledger/ledger_paths.h"
 #include "lstring_manager_unit.h"
 #include "lxmldbmanager_unit.h"
-#include "open_factures.h"
 
 std::string TSituations::BuildSituations() {
     DM.DeclareBegin("TKestrune_Form.BuildSituations");
@@ -22,7 +21,7 @@ std::string TSituations::BuildSituations() {
             continue;
         }
         result += client + ';';
-        for (const TOpenFacture& facture : OpenFactures(fStore, client)) {
+        for (const TOpenFacture& facture : debts.OpenFactures(client)) {
             result += facture.Code + ';' + facture.Date + ';' + facture.Montant + ';' + facture.Status + ';';
             // The status tells the reader whether this fifth field follows.
             if (facture.Status == "partiel") {

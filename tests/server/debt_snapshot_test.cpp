@@ -1,7 +1,9 @@
-// The one-walk debts against TDebts itself: on random ledgers of the usual shape, with repeated keys,
-// keys unlike their attribute, missing and doubled fields and unreadable amounts and dates, every
-// client's debt and score, what is left on every invoice, every client's invoices as they stood at a
-// day, and every message reported meanwhile, must be the same. A failing case names its seed.
+// The one-walk debts against the lookups themselves: on random ledgers of the usual shape, with
+// repeated keys, keys unlike their attribute, missing and doubled fields, unreadable amounts and
+// dates and clients outside the ledger's list, every client's debt and score, what is left on every
+// invoice, every client's invoices as they stood at a day, its open invoices, the due-date list's
+// invoices, and every message reported meanwhile, must be the same, whether the whole ledger or only
+// some clients were walked. A failing case names its seed.
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
@@ -11,6 +13,7 @@
 #include "ledger/debt_snapshot.h"
 #include "ledger/debts.h"
 #include "ledger/ledger_paths.h"
+#include "ledger/open_factures.h"
 #include "lformat_unit.h"
 #include "lxml_text.h"
 #include "support/ledger_builder.h"
@@ -26,6 +29,7 @@ const std::vector<std::string> Amounts = {"100", "50.5", "50,25", "12.349", "33.
 const std::vector<std::string> Dates = {
     "01/05/2021", "15/04/2021", "20/05/2021", "02/05/2021", "31/02/2021", "1/5/21", ""};
 const std::vector<std::string> Indexes = {"1", "2", "3", "1", "2", "", "1;2", "3;"};
+const std::vector<std::string> Societes = {"PHARMACIE <b>DU</b> LAC", "=1+1\nSANTE\x01", "", "A;B"};
 
 class TRandomDebtLedger {
 public:
@@ -39,6 +43,10 @@ public:
             for (size_t c = 1 + Below(4); c > 0; --c) {
                 Client(clients);
             }
+        }
+        // A client where no path of the ledger leads.
+        if (Noise(10)) {
+            Client(ledger.append_child("archives"));
         }
         return XMLDocumentText(doc);
     }
@@ -90,6 +98,7 @@ private:
         Field(facture, "status_comptable", Pick(Statuses, 6));
         Field(facture, "date", Pick(Dates, 4));
         Field(facture, "montant_ttc", Pick(Amounts, 6));
+        Field(facture, "societe", Pick(Societes, 2));
         for (size_t group = Noise(5) ? 2 : Chance(70) ? 1 : 0; group > 0; --group) {
             pugi::xml_node paiements = facture.append_child("paiements");
             for (size_t p = 1 + Below(3); p > 0; --p) {
@@ -155,6 +164,61 @@ protected:
         return WithMessages(answers);
     }
 
+    // Each client's open invoices, and every message reported meanwhile.
+    template <typename TOpenFacturesOf> std::vector<std::string> OpenAnswers(const TOpenFacturesOf& Open) {
+        fMessages.Clear();
+        std::vector<std::string> answers;
+        for (const std::string& code : ClientCodes) {
+            for (const TOpenFacture& facture : Open(code)) {
+                answers.push_back(code + " " + facture.Code + " " + facture.Status + " " + facture.Date +
+                                  " " + facture.Montant);
+            }
+        }
+        return WithMessages(answers);
+    }
+
+    static std::string Listed(std::string_view Client, std::string_view Code, std::string_view Date,
+                              std::string_view Montant, std::string_view Societe, double Reste) {
+        return std::string(Client) + " " + std::string(Code) + " " + std::string(Date) + " " +
+               std::string(Montant) + " " + std::string(Societe) + " " + Exact(Reste);
+    }
+
+    // The invoices of each status the due-date list shows, read as its lookups read them, and every
+    // message reported meanwhile.
+    std::vector<std::string> ListedByLookups(const TXMLDBManager& Store, const TDebts& Debts) {
+        fMessages.Clear();
+        std::vector<std::string> answers;
+        for (const std::string status : {"due", "partiel"}) {
+            for (const std::string& code : LedgerFields(Store.Get(
+                     "clients.client.factures.facture.status_comptable=" + EscapedKey(status) + "..code",
+                     -1))) {
+                const std::string client = Store.Get(FactureOwnerPath(code), 1);
+                const std::string facture = FacturePath(client, code);
+                answers.push_back(Listed(client, code, Store.Get(facture + ".date", 1),
+                                         Store.Get(facture + ".montant_ttc", 1),
+                                         Store.Get(facture + ".societe", 1), Debts.ResteDuSurFacture(code)));
+            }
+        }
+        return WithMessages(answers);
+    }
+
+    // The same from the walk, which reports nothing.
+    std::vector<std::string> ListedByWalk(const TDebtSnapshot::TLedgerOrder& Clients) {
+        fMessages.Clear();
+        std::vector<std::string> answers;
+        for (const std::string status : {"due", "partiel"}) {
+            for (const auto* entry : Clients) {
+                for (const TWalkedFacture& facture : *entry->second.Open) {
+                    if (facture.Status == status) {
+                        answers.push_back(Listed(entry->first, facture.Code, facture.Date, facture.Montant,
+                                                 *facture.Societe, facture.Reste));
+                    }
+                }
+            }
+        }
+        return WithMessages(answers);
+    }
+
     std::vector<std::string> WithMessages(std::vector<std::string> Answers) const {
         Answers.insert(Answers.end(), fMessages.Lines().begin(), fMessages.Lines().end());
         Answers.insert(Answers.end(), fMessages.Shown().begin(), fMessages.Shown().end());
@@ -167,10 +231,23 @@ protected:
         TXMLDBManager store(LedgerFile, TOpenMode::ReadOnly);
         const TDebts debts(store);
         const auto expected = Answers(debts);
+        const auto expectedOpen =
+            OpenAnswers([&store](const std::string& Code) { return OpenFactures(store, Code); });
         const TDebtSnapshot snapshot(store, debts);
-        ASSERT_EQ(Answers(snapshot), expected);
-        for (const std::string& code : ClientCodes) {
-            ASSERT_EQ(snapshot.HasFactures(code), HasFactureCodes(store, code)) << code;
+        const TDebtSnapshot some(store, debts, ClientCodes);
+        for (const TDebtSnapshot* walked : {&snapshot, &some}) {
+            ASSERT_EQ(Answers(*walked), expected);
+            ASSERT_EQ(OpenAnswers([walked](const std::string& Code) { return walked->OpenFactures(Code); }),
+                      expectedOpen);
+            for (const std::string& code : ClientCodes) {
+                ASSERT_EQ(walked->HasFactures(code), HasFactureCodes(store, code)) << code;
+            }
+        }
+        ASSERT_EQ(some.EveryClient(), nullptr);
+        if (const TDebtSnapshot::TLedgerOrder* everyClient = snapshot.EveryClient()) {
+            ++fWalkedLists;
+            const auto expectedList = ListedByLookups(store, debts);
+            ASSERT_EQ(ListedByWalk(*everyClient), expectedList);
         }
         const auto expectedAsAt =
             AsAtAnswers([&debts](const std::string& Code) { return debts.FacturesAsAt(Code, AsAt()); });
@@ -178,6 +255,9 @@ protected:
         ASSERT_EQ(AsAtAnswers([&dated](const std::string& Code) { return dated.FacturesAsAt(Code); }),
                   expectedAsAt);
     }
+
+    // The ledgers whose due-date list the walk gave.
+    int fWalkedLists = 0;
 };
 
 TEST_F(DebtSnapshotTest, AnswersAsTheLookupsDoOnRandomLedgers) {
@@ -185,6 +265,7 @@ TEST_F(DebtSnapshotTest, AnswersAsTheLookupsDoOnRandomLedgers) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ExpectSameAnswers(TRandomDebtLedger(seed).Ledger());
     }
+    EXPECT_GT(fWalkedLists, 50);
 }
 
 // A key whose text ends with ';' reads as itself alone, but in the list of its siblings it leaves an

@@ -1,9 +1,9 @@
 #include "open_factures.h"
 
-#include "ledger/ledger_paths.h"
+#include "ledger_paths.h"
 #include "lxmldbmanager_unit.h"
 
-bool IsOpenStatus(const std::string& Status) {
+bool IsOpenStatus(std::string_view Status) {
     return Status == "partiel" || Status == "due";
 }
 

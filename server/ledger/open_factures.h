@@ -1,6 +1,7 @@
 #pragma once
 // A client's open invoices, the ones a statement lists: status exactly "partiel" or "due".
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TXMLDBManager;
@@ -14,7 +15,7 @@ struct TOpenFacture {
 };
 
 // "partiel" or "due": a status a statement lists.
-bool IsOpenStatus(const std::string& Status);
+bool IsOpenStatus(std::string_view Status);
 
 // In ledger order; every other status, none included, is left out.
 std::vector<TOpenFacture> OpenFactures(const TXMLDBManager& Store, const std::string& ClientCode);
