@@ -5,6 +5,7 @@
 // store's, with no room for a walker, so each store's walker is kept beside it, by address.
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "latomic_file.h"
 #include "ltrace_unit.h"
@@ -99,6 +100,14 @@ bool TXMLDBManager::EnsureSaved() {
 }
 
 // The reference has no thread: its first save is made at once.
+void TXMLDBManager::SaveChangeInBackground(const std::string& Change) {
+    fChangeSaved = SaveChange(Change);
+}
+
+std::optional<bool> TXMLDBManager::ChangeSaved() {
+    return std::exchange(fChangeSaved, std::nullopt);
+}
+
 void TXMLDBManager::SaveInBackground() {
     Save();
 }

@@ -126,13 +126,15 @@ void TServerCommunicator::OnRe() {
     }
     // Chunks of an unfinished request from this sender are dropped.
     fIncomingBuffers.erase(sender);
-    std::string reply;
+    std::optional<std::string> reply = "";
     if (fOnReceiveCallback) {
         reply = fOnReceiveCallback(request->Id, request->Body, sender.Address, sender.Port);
     } else {
         M.Error("TServerCommunicator.OnRe:fOnReceiveCallback est necessaire");
     }
-    SendWithLengthManagement(reply, request->Id, sender);
+    if (reply) {
+        SendWithLengthManagement(*reply, request->Id, sender);
+    }
 }
 
 void TServerCommunicator::SendWithLengthManagement(const std::string& aMsg, const std::string& anId,

@@ -20,10 +20,11 @@
 #include "lsender_filter.h"
 #include "ludp_component.h"
 
-// Request handler of a server: (id, message, sender address and port) → reply.
+// Request handler of a server: (id, message, sender address and port) → reply, or none when the
+// handler sends it later itself (SendWithLengthManagement).
 using TServerReceiveCallback =
-    std::function<std::string(const std::string& TheId, const std::string& TheMsg,
-                              const std::string& TheSourceIP, uint16_t TheSourcePort)>;
+    std::function<std::optional<std::string>(const std::string& TheId, const std::string& TheMsg,
+                                             const std::string& TheSourceIP, uint16_t TheSourcePort)>;
 // Reply handler of a client: (id, message).
 using TClientReceiveCallback = std::function<void(const std::string& TheId, const std::string& TheMsg)>;
 

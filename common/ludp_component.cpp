@@ -220,6 +220,10 @@ bool TQtUdpComponent::Resolving() const {
     return fImpl->fLookupId >= 0;
 }
 
+void TQtUdpComponent::ReceivePending() {
+    fImpl->ReadAll();
+}
+
 std::string TQtUdpComponent::Get() {
     const QByteArray data = fImpl->fCurrent.data();
     return std::string(data.constData(), static_cast<size_t>(data.size()));

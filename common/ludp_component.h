@@ -58,6 +58,9 @@ public:
     // (it raises the can-send event once it can), or one of the failures below.
     virtual int Send(const std::string& Data) = 0;
     virtual int SendTo(const std::string& Data, const TUdpPeer& To) = 0;
+    // Raises the receive event for each datagram that has arrived, at once: the way a long
+    // computation on the event loop's thread takes in what came meanwhile.
+    virtual void ReceivePending() = 0;
 
     // Raised once per datagram received; the handler reads it with Get.
     std::function<void()> OnReceive;
@@ -82,6 +85,7 @@ public:
     TUdpPeer Destination() const override;
     int Send(const std::string& Data) override;
     int SendTo(const std::string& Data, const TUdpPeer& To) override;
+    void ReceivePending() override;
 
 private:
     struct TImpl;

@@ -2,6 +2,7 @@
 #include "lxmldbmanager_unit.h"
 
 #include <chrono>
+#include <utility>
 
 #include "ltrace_unit.h"
 
@@ -18,10 +19,38 @@ bool TXMLDBManager::SaveChange(const std::string& Change) {
     if (outcome.Saved) {
         return true;
     }
-    UndoUnsavedChanges();
-    M.Error("TXMLDBManager.Save:", fDBFileName, "non enregistre :", outcome.Cause,
-            "; modification annulee :", Change);
+    AbandonChange(Change, outcome);
     return false;
+}
+
+void TXMLDBManager::AbandonChange(const std::string& Change, const TSaveOutcome& Outcome) {
+    UndoUnsavedChanges();
+    M.Error("TXMLDBManager.Save:", fDBFileName, "non enregistre :", Outcome.Cause,
+            "; modification annulee :", Change);
+}
+
+void TXMLDBManager::SaveChangeInBackground(const std::string& Change) {
+    WaitForBackgroundSave();
+    if (fMode == TOpenMode::ReadOnly || !fChanged) {
+        fChangeSaved = SaveChange(Change);
+        return;
+    }
+    if (fBeforeWrite) {
+        fBeforeWrite();
+    }
+    fBackgroundChange = Change;
+    fBackgroundSave =
+        std::async(std::launch::async, [this, asRead = FirstSaveAsRead()] { return WriteTree(asRead); });
+}
+
+std::optional<bool> TXMLDBManager::ChangeSaved() {
+    if (fBackgroundSave.valid() && fBackgroundChange) {
+        if (fBackgroundSave.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            return std::nullopt;
+        }
+        EndBackgroundSave();
+    }
+    return std::exchange(fChangeSaved, std::nullopt);
 }
 
 bool TXMLDBManager::EnsureSaved() {
@@ -111,7 +140,13 @@ void TXMLDBManager::WaitForBackgroundSave() {
 
 void TXMLDBManager::EndBackgroundSave() {
     const TSaveOutcome outcome = fBackgroundSave.get();
-    if (!TakeOutcome(outcome)) {
+    const bool saved = TakeOutcome(outcome);
+    if (const std::optional<std::string> change = std::exchange(fBackgroundChange, std::nullopt)) {
+        if (!saved) {
+            AbandonChange(*change, outcome);
+        }
+        fChangeSaved = saved;
+    } else if (!saved) {
         ReportFailure(outcome);
     }
 }

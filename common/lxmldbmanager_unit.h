@@ -17,6 +17,7 @@
 // value is written with a backslash before it. The first step names a child of the root element.
 #include <functional>
 #include <future>
+#include <optional>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
@@ -77,6 +78,14 @@ public:
     // answer. The tree may be read meanwhile; Put and Delete wait for that save before they change
     // it. Its failure is reported, and the save tried again, by the next Save.
     void SaveInBackground();
+    // Saves a change just made as SaveChange does, but in a thread of its own, so that the tree is read
+    // meanwhile; Put and Delete wait for that save before they change it. ChangeSaved tells how it
+    // ended.
+    void SaveChangeInBackground(const std::string& Change);
+    // Asked after SaveChangeInBackground: none while its save runs; then, once, whether the change is
+    // on disk. A failed save undoes the changes and reports them as SaveChange does, whichever call
+    // takes the save in (this one, a Save, or a change waiting for it).
+    std::optional<bool> ChangeSaved();
     // Called before each save that writes the file, except one in the background, while the file still
     // holds what the last save wrote.
     void SetBeforeWrite(std::function<void()> BeforeWrite) { fBeforeWrite = std::move(BeforeWrite); }
@@ -133,6 +142,8 @@ private:
     // it was saved.
     bool TakeOutcome(const TSaveOutcome& Outcome);
     bool ReportFailure(const TSaveOutcome& Outcome);
+    // After the failed save of Change: the tree back as the file holds it, and one error.
+    void AbandonChange(const std::string& Change, const TSaveOutcome& Outcome);
     // Takes in a finished background save.
     void EndBackgroundSave();
     // Before every change: the undo log starts with the first change after a save.
@@ -181,4 +192,7 @@ private:
     std::function<void()> fBeforeWrite;
     // A save running in a thread; no other thread touches the store.
     std::future<TSaveOutcome> fBackgroundSave;
+    // The change that save is for, if any, and how the last such save ended, until asked.
+    std::optional<std::string> fBackgroundChange;
+    std::optional<bool> fChangeSaved;
 };

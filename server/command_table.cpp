@@ -86,24 +86,33 @@ std::string BalanceAgee(const TCommandParts& Parts, const std::string& TheMsg) {
     return BalanceAgeeFields(Parts.BalanceAgee.Build(AsAtDate(TheMsg).value_or(Now())));
 }
 
+// A short read, answered even while a long request or a change's save runs: it reads a client or an
+// invoice, or the client grid kept in memory, none of which a long request changes.
+constexpr bool ServedBeside = true;
+
 } // namespace
 
 std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
     return {
-        {"GRILLECLIENTS", nullptr,
-         [Parts](const std::string&) { return Parts.Clients.BuildGrilleClients(); }},
+        {"GRILLECLIENTS", nullptr, [Parts](const std::string&) { return Parts.Clients.BuildGrilleClients(); },
+         TChangeSubject::None, ServedBeside},
         {"UPDATEGRILLECLIENTS", IsClientNumber,
          [Parts](const std::string& C) { return Parts.Clients.UpdateClientGrid(C); }},
         {"GRILLEFACTURES", IsClientNumber,
-         [Parts](const std::string& C) { return Parts.Grids.BuildGrilleFactures(C); }},
+         [Parts](const std::string& C) { return Parts.Grids.BuildGrilleFactures(C); }, TChangeSubject::None,
+         ServedBeside},
         {"UPDATEGRILLEFACTURES", IsFactureNumber,
-         [Parts](const std::string& F) { return Parts.Grids.UpdateFactureGrid(F); }},
+         [Parts](const std::string& F) { return Parts.Grids.UpdateFactureGrid(F); }, TChangeSubject::None,
+         ServedBeside},
         {"GRILLEPAIEMENTS", nullptr,
-         [Parts](const std::string& F) { return Parts.Grids.BuildGrillePaiements(F); }},
+         [Parts](const std::string& F) { return Parts.Grids.BuildGrillePaiements(F); }, TChangeSubject::None,
+         ServedBeside},
         {"PAVEPAIEMENTS", nullptr,
-         [Parts](const std::string& F) { return Parts.Grids.BuildPavePaiements(F); }},
+         [Parts](const std::string& F) { return Parts.Grids.BuildPavePaiements(F); }, TChangeSubject::None,
+         ServedBeside},
         {"INFOCOMPTAFACTURE", IsFactureNumberType,
-         [Parts](const std::string& F) { return Parts.Grids.BuildInfo(F); }},
+         [Parts](const std::string& F) { return Parts.Grids.BuildInfo(F); }, TChangeSubject::None,
+         ServedBeside},
         {"ADDFACTURE", IsLedgerText,
          [Parts](const std::string& Msg) {
              Parts.Mutations.AddFacture(Msg);
@@ -125,7 +134,8 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
          },
          TChangeSubject::Facture},
         {"GETNOTECLIENT", IsClientNumber,
-         [Parts](const std::string& C) { return C + ';' + Parts.Notes.GetNoteClient(C); }},
+         [Parts](const std::string& C) { return C + ';' + Parts.Notes.GetNoteClient(C); },
+         TChangeSubject::None, ServedBeside},
         {"SETNOTECLIENT", IsClientNote,
          [Parts](const std::string& Msg) {
              // A note cannot hold ";": what follows its first ";" is not part of it.
@@ -144,7 +154,8 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
          [Parts](const std::string&) { return Parts.FacturesParEcheance.BuildFacturesParEcheance(); }},
         {"SITUATIONSCLIENTS", nullptr,
          [Parts](const std::string&) { return Parts.Situations.BuildSituations(); }},
-        {"DETTECLIENT", IsClientNumber, [Parts](const std::string& C) { return DetteClient(Parts, C); }},
+        {"DETTECLIENT", IsClientNumber, [Parts](const std::string& C) { return DetteClient(Parts, C); },
+         TChangeSubject::None, ServedBeside},
         {"DATARELANCECLIENT", nullptr,
          [Parts](const std::string& C) { return Parts.DataRelanceClient.BuildDataRelanceClient(C); }},
         {"DATARESUMEPAIEMENTS", nullptr,
@@ -152,6 +163,7 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
         {"BALANCEAGEE", IsNothingOrDate, [Parts](const std::string& Msg) { return BalanceAgee(Parts, Msg); }},
         {"FILTREFACTURESDEJAENREGISTREES", nullptr,
          [Parts](const std::string& List) { return Parts.Grids.FilterRecordedFactures(List); }},
-        {"test", nullptr, [](const std::string&) { return std::string("ok"); }},
+        {"test", nullptr, [](const std::string&) { return std::string("ok"); }, TChangeSubject::None,
+         ServedBeside},
     };
 }

@@ -75,6 +75,10 @@ void TKestrune_Form::FormCreate() {
         },
         std::move(access));
     KestruneComm->Refused().OnRefused = [this] { ShowRefusedCount(); };
+    fParts->Dispatcher.ServeBeside(
+        {.Reply = [this](const std::string& Reply, const std::string& Id,
+                         const TUdpPeer& To) { KestruneComm->SendWithLengthManagement(Reply, Id, To); },
+         .TakeArrived = [this] { Kestrune_UDP->ReceivePending(); }});
 
     Clients_UDP = fMakeUdp();
     ClientsComm = std::make_unique<TClientCommunicator>(
@@ -108,6 +112,9 @@ void TKestrune_Form::NotifyReadyOnceListening() {
 bool TKestrune_Form::FormClose() {
     NotifyServiceStopping();
     Timer1.stop();
+    if (fParts) {
+        fParts->Dispatcher.FinishChange();
+    }
     const bool saved = !fParts || fParts->PaiementsXMLDBMgr.EnsureSaved();
     Console.DeferLogSaves(false);
     return saved;
@@ -168,8 +175,10 @@ void TKestrune_Form::Button6Click() {
     Console.Changed();
 }
 
-std::string TKestrune_Form::onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
-                                              const std::string& TheSourceIP, uint16_t TheSourcePort) {
+std::optional<std::string> TKestrune_Form::onReceiveKestrune(const std::string& TheId,
+                                                             const std::string& TheMsg,
+                                                             const std::string& TheSourceIP,
+                                                             uint16_t TheSourcePort) {
     return fParts->Dispatcher.onReceiveKestrune(TheId, TheMsg, TheSourceIP, TheSourcePort);
 }
 

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -78,8 +79,8 @@ public:
     // The aged receivables as at now, for the window's table and chart.
     TAgedBalance BalanceAgeeClick();
 
-    std::string onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
-                                  const std::string& TheSourceIP, uint16_t TheSourcePort);
+    std::optional<std::string> onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
+                                                 const std::string& TheSourceIP, uint16_t TheSourcePort);
     void onReceiveClients(const std::string& TheID, const std::string& TheMsg);
 
     TKestruneConsole Console;

@@ -1,11 +1,13 @@
 #include "request_dispatcher.h"
 
+#include <algorithm>
+
 #include "kestrune_console.h"
 #include "ldebug_unit.h"
 #include "lformat_unit.h"
+#include "lgive_way.h"
 #include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
-#include "ludp_component.h"
 #include "lutf8.h"
 #include "lxmldbmanager_unit.h"
 
@@ -14,6 +16,13 @@ const char* const PingId = "test";
 // Repeated pings grow one line of dashes up to this length instead of filling the log.
 constexpr size_t PingLineLength = 100;
 constexpr size_t LoggedReplyLength = 200;
+// How often a change's save is looked at: a reply leaves at most this late.
+constexpr int SaveWatchInterval = 1;
+
+std::string ChangeName(const TCommand& Command, const std::string& TheMsg) {
+    return Command.Name + " " + MessageExcerpt(TheMsg);
+}
+
 } // namespace
 
 const TCommand* FindCommand(const std::vector<TCommand>& Commands, const std::string& TheId,
@@ -30,43 +39,171 @@ TRequestDispatcher::TRequestDispatcher(TXMLDBManager& Store, TKestruneConsole& C
                                        TLedgerJournal& Journal, std::vector<TCommand> Commands,
                                        std::function<void(const std::string& ClientCode)> RefreshClientRow)
     : fStore(Store), fConsole(Console), fJournal(Journal), fCommands(std::move(Commands)),
-      fRefreshClientRow(std::move(RefreshClientRow)) {}
+      fRefreshClientRow(std::move(RefreshClientRow)) {
+    fSaveWatch.setInterval(SaveWatchInterval);
+    QObject::connect(&fSaveWatch, &QTimer::timeout, [this] { TakeSavedChange(); });
+}
 
-std::string TRequestDispatcher::onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
-                                                  const std::string& TheSourceIP, uint16_t TheSourcePort) {
-    DM.DeclareBegin("onReceiveKestrune " + TheId);
-    if (TheId == PingId) {
-        LogPing(TheSourceIP);
-    } else {
-        fConsole.AddLogLine("-- " + DateTimeToStr(Now()) + " -- ID " + MessageExcerpt(TheId) + " MSG " +
-                            MessageExcerpt(TheMsg));
+void TRequestDispatcher::ServeBeside(TBeside Beside) {
+    fBeside = std::move(Beside);
+}
+
+std::optional<std::string> TRequestDispatcher::onReceiveKestrune(const std::string& TheId,
+                                                                 const std::string& TheMsg,
+                                                                 const std::string& TheSourceIP,
+                                                                 uint16_t TheSourcePort) {
+    const TRequest request{TheId, TheMsg, {TheSourceIP, TheSourcePort}};
+    if (!fBeside) {
+        return Serve(request);
     }
-    const std::string reply = Dispatch(TheId, TheMsg, PeerText({TheSourceIP, TheSourcePort}));
+    if (MustWait(request, FindCommand(fCommands, TheId, TheMsg))) {
+        fWaiting.push_back(request);
+        return std::nullopt;
+    }
+    return Start(request);
+}
+
+bool TRequestDispatcher::MustWait(const TRequest& Request, const TCommand* Command) const {
+    const bool waitingFrom =
+        std::any_of(fWaiting.begin(), fWaiting.end(),
+                    [&Request](const TRequest& Waiting) { return Waiting.From == Request.From; });
+    if (waitingFrom || !fBusyWith) {
+        return waitingFrom;
+    }
+    return *fBusyWith == Request.From || Command == nullptr || !Command->ServedBeside;
+}
+
+std::optional<std::string> TRequestDispatcher::Start(const TRequest& Request) {
+    const TCommand* command = FindCommand(fCommands, Request.Id, Request.Msg);
+    if (command != nullptr && command->Changes != TChangeSubject::None) {
+        return StartChange(Request, *command);
+    }
+    if (command == nullptr || command->ServedBeside) {
+        return Serve(Request);
+    }
+    const std::string reply = ServeGivingWay(Request);
+    fBeside->Reply(reply, Request.Id, Request.From);
+    StartWaiting();
+    return std::nullopt;
+}
+
+std::string TRequestDispatcher::Serve(const TRequest& Request) {
+    BeginRequest(Request);
+    const std::string reply = Dispatch(Request);
     fStore.Save();
-    if (TheId != PingId) {
-        LogReply(reply);
-    }
-    fConsole.LimitLog();
-    fConsole.SaveLog("TKestrune_Form.onReceiveKestrune");
-    DM.DeclareEnd("onReceiveKestrune " + TheId);
+    EndRequest(Request, reply);
     return reply;
 }
 
+std::string TRequestDispatcher::ServeGivingWay(const TRequest& Request) {
+    fBusyWith = Request.From;
+    std::string reply;
+    {
+        const TGiveWayScope giveWay(fBeside->TakeArrived, fBeside->GiveWayInterval);
+        reply = Serve(Request);
+    }
+    fBusyWith.reset();
+    return reply;
+}
+
+std::optional<std::string> TRequestDispatcher::StartChange(const TRequest& Request, const TCommand& Command) {
+    BeginRequest(Request);
+    const TJournalSnapshot before = fJournal.Observe(Command.Changes, SM.GetField(Request.Msg, 1, ';'));
+    std::string reply = Command.Operation(Request.Msg);
+    if (fStore.ChangeCount() == before.ChangeCount) {
+        fStore.Save();
+        EndRequest(Request, reply);
+        return reply;
+    }
+    const TJournalSnapshot after = fJournal.Observe(before.Subject, before.Key);
+    fStore.SaveChangeInBackground(ChangeName(Command, Request.Msg));
+    fSaving = TSavingChange{Request, &Command, before, after, std::move(reply)};
+    fBusyWith = Request.From;
+    fSaveWatch.start();
+    return std::nullopt;
+}
+
+void TRequestDispatcher::TakeSavedChange() {
+    if (const std::optional<bool> saved = fStore.ChangeSaved()) {
+        EndSavedChange(*saved);
+        StartWaiting();
+    }
+}
+
+void TRequestDispatcher::FinishChange() {
+    fWaiting.clear();
+    if (fSaving) {
+        fStore.WaitForBackgroundSave();
+        EndSavedChange(fStore.ChangeSaved().value_or(false));
+    }
+}
+
+void TRequestDispatcher::EndSavedChange(bool Saved) {
+    fSaveWatch.stop();
+    const TSavingChange saving = std::move(*fSaving);
+    fSaving.reset();
+    fBusyWith.reset();
+    ChangeSaved(Saved, *saving.Command, saving.Before, saving.After, saving.Request);
+    const std::string reply = Saved ? saving.Reply : "";
+    EndRequest(saving.Request, reply);
+    fBeside->Reply(reply, saving.Request.Id, saving.Request.From);
+}
+
+void TRequestDispatcher::StartWaiting() {
+    if (fStartingWaiting) {
+        return;
+    }
+    fStartingWaiting = true;
+    while (!fBusyWith && !fWaiting.empty()) {
+        const TRequest request = std::move(fWaiting.front());
+        fWaiting.pop_front();
+        if (const std::optional<std::string> reply = Start(request)) {
+            fBeside->Reply(*reply, request.Id, request.From);
+        }
+    }
+    fStartingWaiting = false;
+}
+
+void TRequestDispatcher::BeginRequest(const TRequest& Request) {
+    DM.DeclareBegin("onReceiveKestrune " + Request.Id);
+    if (Request.Id == PingId) {
+        LogPing(Request.From.Address);
+    } else {
+        fConsole.AddLogLine("-- " + DateTimeToStr(Now()) + " -- ID " + MessageExcerpt(Request.Id) + " MSG " +
+                            MessageExcerpt(Request.Msg));
+    }
+}
+
+void TRequestDispatcher::EndRequest(const TRequest& Request, const std::string& Reply) {
+    if (Request.Id != PingId) {
+        LogReply(Reply);
+    }
+    fConsole.LimitLog();
+    fConsole.SaveLog("TKestrune_Form.onReceiveKestrune");
+    DM.DeclareEnd("onReceiveKestrune " + Request.Id);
+}
+
 bool TRequestDispatcher::KeepChange(const TCommand& Command, const TJournalSnapshot& Before,
-                                    const std::string& TheMsg, const std::string& Sender) {
+                                    const TRequest& Request) {
     const TJournalSnapshot after = fJournal.Observe(Before.Subject, Before.Key);
-    if (!fStore.SaveChange(Command.Name + " " + MessageExcerpt(TheMsg))) {
+    const bool saved = fStore.SaveChange(ChangeName(Command, Request.Msg));
+    ChangeSaved(saved, Command, Before, after, Request);
+    return saved;
+}
+
+void TRequestDispatcher::ChangeSaved(bool Saved, const TCommand& Command, const TJournalSnapshot& Before,
+                                     const TJournalSnapshot& After, const TRequest& Request) {
+    if (!Saved) {
         // The grid row followed the change; it follows the undo too. An added invoice has its holder
         // only after the change.
-        const std::string& client = Before.Client.empty() ? after.Client : Before.Client;
+        const std::string& client = Before.Client.empty() ? After.Client : Before.Client;
         if (Before.Subject == TChangeSubject::Facture && !client.empty()) {
             fRefreshClientRow(client);
         }
-        return false;
+        return;
     }
     // Before the reply leaves: a workstation that reads the journal after its answer finds the line.
-    fJournal.Record(Before, after, Sender, Command.Name, TheMsg);
-    return true;
+    fJournal.Record(Before, After, PeerText(Request.From), Command.Name, Request.Msg);
 }
 
 void TRequestDispatcher::LogPing(const std::string& TheSourceIP) {
@@ -89,17 +226,16 @@ void TRequestDispatcher::LogReply(const std::string& Reply) {
     }
 }
 
-std::string TRequestDispatcher::Dispatch(const std::string& TheId, const std::string& TheMsg,
-                                         const std::string& Sender) {
-    if (const TCommand* command = FindCommand(fCommands, TheId, TheMsg)) {
-        const TJournalSnapshot before = fJournal.Observe(command->Changes, SM.GetField(TheMsg, 1, ';'));
-        std::string reply = command->Operation(TheMsg);
-        if (fStore.ChangeCount() == before.ChangeCount || KeepChange(*command, before, TheMsg, Sender)) {
+std::string TRequestDispatcher::Dispatch(const TRequest& Request) {
+    if (const TCommand* command = FindCommand(fCommands, Request.Id, Request.Msg)) {
+        const TJournalSnapshot before = fJournal.Observe(command->Changes, SM.GetField(Request.Msg, 1, ';'));
+        std::string reply = command->Operation(Request.Msg);
+        if (fStore.ChangeCount() == before.ChangeCount || KeepChange(*command, before, Request)) {
             return reply;
         }
         return "";
     }
-    M.Error("Kestrune_Server_Project.onReceiveKestrune : Id non reconnu :", MessageExcerpt(TheId),
-            "or bad param : ", MessageExcerpt(TheMsg));
+    M.Error("Kestrune_Server_Project.onReceiveKestrune : Id non reconnu :", MessageExcerpt(Request.Id),
+            "or bad param : ", MessageExcerpt(Request.Msg));
     return "";
 }

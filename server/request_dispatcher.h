@@ -1,14 +1,26 @@
 #pragma once
-// Serves one complete request of a workstation: logs it, picks the command from the table, runs
-// it, saves the ledger, logs the reply and keeps the request log file on disk. A change is answered
-// and journaled only once it is on disk; one whose save fails is undone and answered empty, as a
-// refused change is.
+// Serves one complete request of a workstation: logs it, picks the command from the table, runs it,
+// saves the ledger, logs the reply and keeps the request log file on disk. A change is answered and
+// journaled only once it is on disk; one whose save fails is undone and answered empty, as a refused
+// change is.
+//
+// Served beside one another (ServeBeside), no request holds the others up for long: a change's save
+// runs in a thread and its reply leaves once the save is taken in; a long request gives way now and
+// then to the short reads of the other workstations. Every other request waits its turn meanwhile,
+// and so does every later request of a workstation with one waiting or running, so that each
+// workstation's replies keep their order. A short read answered while a change is being saved sees
+// the change, before it is on disk.
+#include <QTimer>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "journal/ledger_journal.h"
+#include "ludp_component.h"
 
 class TKestruneConsole;
 class TXMLDBManager;
@@ -21,6 +33,9 @@ struct TCommand {
     std::function<std::string(const std::string& TheMsg)> Operation;
     // What the command may change in the ledger; each change it makes is written to the journal.
     TChangeSubject Changes = TChangeSubject::None;
+    // A short read that touches nothing a long request is working on: answered at once, even while
+    // a long request or a change's save runs.
+    bool ServedBeside = false;
 };
 
 // The row that runs TheId with TheMsg: the first whose name matches and whose check passes; none.
@@ -29,27 +44,86 @@ const TCommand* FindCommand(const std::vector<TCommand>& Commands, const std::st
 
 class TRequestDispatcher {
 public:
+    // What serving requests beside one another needs from the communicator.
+    struct TBeside {
+        // Sends a reply given later than its request.
+        std::function<void(const std::string& Reply, const std::string& Id, const TUdpPeer& To)> Reply;
+        // Takes in the requests that arrived meanwhile, each through onReceiveKestrune.
+        std::function<void()> TakeArrived;
+        // How long a long request computes before it gives way again.
+        std::chrono::milliseconds GiveWayInterval{20};
+    };
+
     // RefreshClientRow brings a client's grid row back in line with the ledger after a change of one
     // of its invoices was undone.
     TRequestDispatcher(TXMLDBManager& Store, TKestruneConsole& Console, TLedgerJournal& Journal,
                        std::vector<TCommand> Commands,
                        std::function<void(const std::string& ClientCode)> RefreshClientRow);
 
-    std::string onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
-                                  const std::string& TheSourceIP, uint16_t TheSourcePort);
+    // From now on, requests are served beside one another; before, each in full as it comes.
+    void ServeBeside(TBeside Beside);
+
+    // As the program ends: a change whose save still runs is taken in (its journal line, its reply);
+    // the requests still waiting are left unanswered, as if they had come after the end.
+    void FinishChange();
+
+    // The reply, or none when it is sent later: the request waits its turn, or its change is being
+    // saved.
+    std::optional<std::string> onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
+                                                 const std::string& TheSourceIP, uint16_t TheSourcePort);
 
 private:
+    struct TRequest {
+        std::string Id;
+        std::string Msg;
+        TUdpPeer From;
+    };
+    // A change whose save runs in a thread, with what its reply and its journal line need.
+    struct TSavingChange {
+        TRequest Request;
+        const TCommand* Command;
+        TJournalSnapshot Before;
+        TJournalSnapshot After;
+        std::string Reply;
+    };
+
+    bool MustWait(const TRequest& Request, const TCommand* Command) const;
+    // Starts serving the request; its reply, or none when it leaves later.
+    std::optional<std::string> Start(const TRequest& Request);
+    // Serves the request in full, at once.
+    std::string Serve(const TRequest& Request);
+    // The same, giving way now and then to the others' short reads.
+    std::string ServeGivingWay(const TRequest& Request);
+    // Runs a change; its save goes on in a thread unless the change changed nothing.
+    std::optional<std::string> StartChange(const TRequest& Request, const TCommand& Command);
+    // Once the change's save has ended: its reply, and the requests that waited for it.
+    void TakeSavedChange();
+    void EndSavedChange(bool Saved);
+    // Starts the requests that waited, in order, until one is served beside the loop.
+    void StartWaiting();
+    void BeginRequest(const TRequest& Request);
+    void EndRequest(const TRequest& Request, const std::string& Reply);
     void LogPing(const std::string& TheSourceIP);
     void LogReply(const std::string& Reply);
-    std::string Dispatch(const std::string& TheId, const std::string& TheMsg, const std::string& Sender);
+    std::string Dispatch(const TRequest& Request);
     // Saves what Command changed, then journals it; or undoes it when the save fails. Answers
     // whether the change is on disk.
-    bool KeepChange(const TCommand& Command, const TJournalSnapshot& Before, const std::string& TheMsg,
-                    const std::string& Sender);
+    bool KeepChange(const TCommand& Command, const TJournalSnapshot& Before, const TRequest& Request);
+    // Journals a change on disk, or brings the grid row back after its undo.
+    void ChangeSaved(bool Saved, const TCommand& Command, const TJournalSnapshot& Before,
+                     const TJournalSnapshot& After, const TRequest& Request);
 
     TXMLDBManager& fStore;
     TKestruneConsole& fConsole;
     TLedgerJournal& fJournal;
     std::vector<TCommand> fCommands;
     std::function<void(const std::string& ClientCode)> fRefreshClientRow;
+    std::optional<TBeside> fBeside;
+    // The workstation whose long request or change is being served beside the loop.
+    std::optional<TUdpPeer> fBusyWith;
+    std::optional<TSavingChange> fSaving;
+    // Looks now and then whether the change's save has ended.
+    QTimer fSaveWatch;
+    std::deque<TRequest> fWaiting;
+    bool fStartingWaiting = false;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ledger_paths.h"
+#include "lgive_way.h"
 #include "lxmldbmanager_unit.h"
 
 namespace {
@@ -75,6 +76,7 @@ private:
                        : TClientWalk::TSeen());
         bool everyClient = true;
         ForEachGrouped(fRoot, "clients", "client", [&](pugi::xml_node client) {
+            GiveWay();
             const pugi::xml_attribute attribute = client.attribute("code");
             if (GatherKeys) {
                 fClientCodes.Add(attribute);
@@ -138,6 +140,7 @@ TDebtSnapshot::TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts,
     };
     TClientWalk walk(std::nullopt, repeats("client"), repeats("facture"));
     for (const std::string& code : ClientCodes) {
+        GiveWay();
         const std::vector<pugi::xml_node> found = Store.ElementsWithAttribute("client", "code", code);
         if (found.size() != 1 || !IsLedgerClient(found.front(), Store.RootElement()) ||
             fClients.contains(code)) {

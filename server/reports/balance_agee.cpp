@@ -8,6 +8,7 @@
 #include "ledger/debts.h"
 #include "ledger/ledger_paths.h"
 #include "ledger/open_factures.h"
+#include "lgive_way.h"
 #include "lstring_manager_unit.h"
 #include "ltypes_unit.h"
 #include "lutils_unit.h"
@@ -110,6 +111,7 @@ TAgedBalance TBalanceAgee::Build(TDateTime AsAt) const {
     // The receivables as they stood that day: what was invoiced and paid after it is left out.
     const TDebtSnapshot debts(fStore, fDebts, balance.AsAt);
     for (const std::string& code : LedgerFields(fStore.Get("clients.client.code", -1))) {
+        GiveWay();
         const TFacturesAsAt factures = debts.FacturesAsAt(code);
         if (DetteOf(factures) > 0) {
             balance.Clients.push_back(AgedClient(code, balance.AsAt, factures));

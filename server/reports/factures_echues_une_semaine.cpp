@@ -6,6 +6,7 @@
 #include "kestrune_console.h"
 #include "ledger/debts.h"
 #include "ledger/ledger_paths.h"
+#include "lgive_way.h"
 #include "lstring_manager_unit.h"
 #include "lutils_unit.h"
 #include "lxmldbmanager_unit.h"
@@ -50,6 +51,7 @@ std::string TFacturesEchuesUneSemaine::BuildFacturesEchuesUneSemaine() {
     int line = FirstFactureLine;
     for (size_t i = 0; i < factures.size(); ++i) {
         fConsole.SetProgress(static_cast<int>(i));
+        GiveWay();
         const TDatedFacture& facture = factures[i];
         const double reste = fDebts.ResteDuSurFacture(facture.Code);
         if (reste == 0) {

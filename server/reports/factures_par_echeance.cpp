@@ -4,6 +4,7 @@
 #include "ledger/debt_snapshot.h"
 #include "ledger/debts.h"
 #include "ledger/ledger_paths.h"
+#include "lgive_way.h"
 #include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
 #include "lutils_unit.h"
@@ -45,6 +46,7 @@ void TFacturesParEcheance::AppendFactures(const std::string& Status, const TDebt
         fConsole.SetProgressMax(static_cast<int>(clients->size()));
         for (size_t i = 0; i < clients->size(); ++i) {
             fConsole.SetProgress(static_cast<int>(i));
+            GiveWay();
             const auto& [client, walked] = *(*clients)[i];
             for (const TWalkedFacture& facture : *walked.Open) {
                 if (facture.Status != Status) {
@@ -68,6 +70,7 @@ void TFacturesParEcheance::AppendFactures(const std::string& Status, const TDebt
     fConsole.SetProgressMax(static_cast<int>(codes.size()));
     for (size_t j = 0; j < codes.size(); ++j) {
         fConsole.SetProgress(static_cast<int>(j));
+        GiveWay();
         const std::string& code = codes[j];
         const std::string client = fStore.Get(FactureOwnerPath(code), 1);
         const std::string facture = FacturePath(client, code);

@@ -5,6 +5,7 @@
 #include "kestrune_console.h"
 #include "ledger/debt_snapshot.h"
 #include "ledger/debts.h"
+#include "lgive_way.h"
 #include "lstring_manager_unit.h"
 #include "report_columns.h"
 #include "report_reply.h"
@@ -124,6 +125,7 @@ void TRelevePaysVille::ComposeRelevePaysVille(const std::string& APays) {
     double total = 0;
     for (size_t i = 0; i < codes.size(); ++i) {
         fConsole.SetProgress(static_cast<int>(i));
+        GiveWay();
         total += WriteClient(debts, codes[i], curLine);
     }
 

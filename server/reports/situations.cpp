@@ -5,6 +5,7 @@
 #include "ledger/debt_snapshot.h"
 #include "ledger/debts.h"
 #include "ledger/ledger_paths.h"
+#include "lgive_way.h"
 #include "lstring_manager_unit.h"
 #include "lxmldbmanager_unit.h"
 
@@ -16,6 +17,7 @@ std::string TSituations::BuildSituations() {
     std::string result;
     for (size_t i = 0; i < clients.size(); ++i) {
         fConsole.SetProgress(static_cast<int>(i));
+        GiveWay();
         const std::string& client = clients[i];
         if (!(debts.DetteClient(client) > 0)) {
             continue;

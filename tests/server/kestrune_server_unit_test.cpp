@@ -36,6 +36,10 @@ protected:
     }
     TFakeUdpComponent& Workstations() { return *fSockets.at(0); }
     TFakeUdpComponent& Clients() { return *fSockets.at(1); }
+    // A change is answered once its save, in a thread, has ended.
+    void AwaitReplies(size_t Count) {
+        ASSERT_TRUE(ProcessEventsUntil([this, Count] { return Workstations().Sent.size() >= Count; }));
+    }
 
     TQtApplicationForTests fApplication;
     TCapturedMessages fMessages;
@@ -60,6 +64,7 @@ TEST_F(ServerFormTest, StartsOnAnEmptyLedgerAndServesAtOnce) {
     EXPECT_EQ(Clients().SentData(), std::vector<std::string>{"GRILLECLIENTSPOURKESTRUNE;"});
 
     Workstations().Deliver("SETNOTECLIENT;0123;rappeler", Workstation);
+    AwaitReplies(1);
     Workstations().OnCanSend();
     EXPECT_EQ(Workstations().Sent, (std::vector<TFakeUdpComponent::TSent>{{"SETNOTECLIENT;", Workstation}}));
     EXPECT_NE(ReadWholeFile("Data/Paiements.xml").find("<notes_publiques>rappeler</notes_publiques>"),
@@ -206,6 +211,7 @@ TEST_F(ServerFormTest, ServesOnlyTheAdmittedWorkstationsAndCountsTheRefused) {
     EXPECT_EQ(form.Console.RefusedLabel.Caption, "Refusés : 3");
 
     Workstations().Deliver("SETNOTECLIENT;0123;rappeler", Workstation);
+    AwaitReplies(1);
     EXPECT_EQ(Workstations().Sent, (std::vector<TFakeUdpComponent::TSent>{{"SETNOTECLIENT;", Workstation}}));
 }
 
@@ -223,10 +229,12 @@ TEST_F(ServerFormTest, BacksUpTheLedgerItReadAndBeforeTheFirstChangeOfEachDay) {
         TKestrune_Form form(Sockets());
         form.FormCreate();
         Workstations().Deliver("SETNOTECLIENT;0123;ligne\n=1+1", Workstation);
+        AwaitReplies(1);
         lastOfTheDay = ReadWholeFile("Data/Paiements.xml");
         SetNow(EncodeDateTime(2021, 6, 2, 0, 0, 5));
         Workstations().Deliver("SETNOTECLIENT;0123;deux", Workstation);
         Workstations().Deliver("SETNOTECLIENT;0123;trois", Workstation);
+        AwaitReplies(3);
         EXPECT_TRUE(form.FormClose());
     }
     ResetNow();

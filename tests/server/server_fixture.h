@@ -36,7 +36,7 @@ protected:
     void LoadLedger(const std::vector<TClientData>& Clients) { LoadLedger(LedgerXml(Clients)); }
 
     std::string Request(const std::string& Id, const std::string& Msg) {
-        return fParts->Dispatcher.onReceiveKestrune(Id, Msg, "192.168.1.20", 4321);
+        return fParts->Dispatcher.onReceiveKestrune(Id, Msg, "192.168.1.20", 4321).value();
     }
 
     // Dates relative to Today(), as the ledger writes them.

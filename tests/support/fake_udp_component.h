@@ -1,6 +1,7 @@
 #pragma once
 // A scripted UDP component: the test delivers datagrams from chosen senders and reads what the
 // communicator sent, to whom, in order. No socket and no event loop are involved.
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,16 @@ public:
         fCurrentPeer = From;
         OnReceive();
     }
+    // One datagram arrives from From while the event loop is held: it raises the receive event when
+    // the program takes in what arrived.
+    void Arrive(const std::string& Datagram, const TUdpPeer& From) { fArrived.push_back({Datagram, From}); }
+    void ReceivePending() override {
+        while (!fArrived.empty()) {
+            const TArrived arrived = fArrived.front();
+            fArrived.pop_front();
+            Deliver(arrived.Data, arrived.From);
+        }
+    }
     // The data of everything sent so far, in order.
     std::vector<std::string> SentData() const {
         std::vector<std::string> data;
@@ -71,6 +82,11 @@ public:
     std::vector<TSent> Sent;
 
 private:
+    struct TArrived {
+        std::string Data;
+        TUdpPeer From;
+    };
+    std::deque<TArrived> fArrived;
     std::string fCurrent;
     TUdpPeer fCurrentPeer;
     TUdpPeer fDestination;
