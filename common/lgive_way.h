@@ -9,7 +9,7 @@
 
 class TGiveWayScope {
 public:
-    // Scopes nest: the innermost one's handler runs, and the outer one's comes back at its end.
+    // The innermost open scope's handler is the one that runs.
     TGiveWayScope(std::function<void()> Handler, std::chrono::milliseconds Interval);
     ~TGiveWayScope();
     TGiveWayScope(const TGiveWayScope&) = delete;

@@ -140,29 +140,39 @@ TToolOutput TKestrune_Form::TraceOutput() {
     return output;
 }
 
+// The operator's tools run as a workstation's long request does: the others' short reads are
+// answered meanwhile, and their other requests wait for the tool's end.
 void TKestrune_Form::Button1Click() {
-    TPurgeSansCode(fParts->PaiementsXMLDBMgr, fParts->Journal, fParts->Backups,
-                   TPurgeSansCode::OperatorSender, MemoOutput())
-        .Run();
+    fParts->Dispatcher.RunGivingWay([this] {
+        TPurgeSansCode(fParts->PaiementsXMLDBMgr, fParts->Journal, fParts->Backups,
+                       TPurgeSansCode::OperatorSender, MemoOutput())
+            .Run();
+    });
 }
 
 void TKestrune_Form::Button2Click() {
-    TDettesAnciennete(fParts->PaiementsXMLDBMgr, fParts->Debts, fParts->Clients.ClientsData(), TraceOutput())
-        .Run();
+    fParts->Dispatcher.RunGivingWay([this] {
+        TDettesAnciennete(fParts->PaiementsXMLDBMgr, fParts->Debts, fParts->Clients.ClientsData(),
+                          TraceOutput())
+            .Run();
+    });
 }
 
 void TKestrune_Form::Button3Click() {
-    TVerifBases(fParts->PaiementsXMLDBMgr, LedgerFileName, MemoOutput()).Run();
+    fParts->Dispatcher.RunGivingWay(
+        [this] { TVerifBases(fParts->PaiementsXMLDBMgr, LedgerFileName, MemoOutput()).Run(); });
 }
 
 THistoriqueSituations TKestrune_Form::Button4Click() {
     THistoriqueSituations history(fParts->PaiementsXMLDBMgr, TraceOutput());
-    history.Run();
+    fParts->Dispatcher.RunGivingWay([&history] { history.Run(); });
     return history;
 }
 
 TAgedBalance TKestrune_Form::BalanceAgeeClick() {
-    return fParts->BalanceAgee.Build(Now());
+    TAgedBalance balance;
+    fParts->Dispatcher.RunGivingWay([&] { balance = fParts->BalanceAgee.Build(Now()); });
+    return balance;
 }
 
 void TKestrune_Form::Button5Click() {

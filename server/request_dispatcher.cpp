@@ -13,6 +13,7 @@
 
 namespace {
 const char* const PingId = "test";
+const TUdpPeer Operator{};
 // Repeated pings grow one line of dashes up to this length instead of filling the log.
 constexpr size_t PingLineLength = 100;
 constexpr size_t LoggedReplyLength = 200;
@@ -81,7 +82,8 @@ std::optional<std::string> TRequestDispatcher::Start(const TRequest& Request) {
     if (command == nullptr || command->ServedBeside) {
         return Serve(Request);
     }
-    const std::string reply = ServeGivingWay(Request);
+    std::string reply;
+    GiveWayDuring(Request.From, [&] { reply = Serve(Request); });
     fBeside->Reply(reply, Request.Id, Request.From);
     StartWaiting();
     return std::nullopt;
@@ -95,15 +97,26 @@ std::string TRequestDispatcher::Serve(const TRequest& Request) {
     return reply;
 }
 
-std::string TRequestDispatcher::ServeGivingWay(const TRequest& Request) {
-    fBusyWith = Request.From;
-    std::string reply;
+void TRequestDispatcher::GiveWayDuring(const TUdpPeer& Busy, const std::function<void()>& Work) {
+    fBusyWith = Busy;
     {
         const TGiveWayScope giveWay(fBeside->TakeArrived, fBeside->GiveWayInterval);
-        reply = Serve(Request);
+        Work();
     }
     fBusyWith.reset();
-    return reply;
+}
+
+void TRequestDispatcher::RunGivingWay(const std::function<void()>& Work) {
+    if (!fBeside || (fBusyWith && !fSaving)) {
+        Work(); // not served beside, or already the operator's work
+        return;
+    }
+    if (fSaving) {
+        fStore.WaitForBackgroundSave();
+        EndSavedChange(fStore.ChangeSaved().value_or(false));
+    }
+    GiveWayDuring(Operator, Work);
+    StartWaiting();
 }
 
 std::optional<std::string> TRequestDispatcher::StartChange(const TRequest& Request, const TCommand& Command) {

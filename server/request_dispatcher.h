@@ -63,6 +63,10 @@ public:
     // From now on, requests are served beside one another; before, each in full as it comes.
     void ServeBeside(TBeside Beside);
 
+    // Runs the operator's work from the window as a long request runs: it gives way to the short
+    // reads, and every other request waits for its end. A change being saved is taken in first.
+    void RunGivingWay(const std::function<void()>& Work);
+
     // As the program ends: a change whose save still runs is taken in (its journal line, its reply);
     // the requests still waiting are left unanswered, as if they had come after the end.
     void FinishChange();
@@ -92,8 +96,8 @@ private:
     std::optional<std::string> Start(const TRequest& Request);
     // Serves the request in full, at once.
     std::string Serve(const TRequest& Request);
-    // The same, giving way now and then to the others' short reads.
-    std::string ServeGivingWay(const TRequest& Request);
+    // Runs Work on behalf of Busy, giving way now and then to the others' short reads.
+    void GiveWayDuring(const TUdpPeer& Busy, const std::function<void()>& Work);
     // Runs a change; its save goes on in a thread unless the change changed nothing.
     std::optional<std::string> StartChange(const TRequest& Request, const TCommand& Command);
     // Once the change's save has ended: its reply, and the requests that waited for it.
@@ -119,7 +123,8 @@ private:
     std::vector<TCommand> fCommands;
     std::function<void(const std::string& ClientCode)> fRefreshClientRow;
     std::optional<TBeside> fBeside;
-    // The workstation whose long request or change is being served beside the loop.
+    // The workstation whose long request or change is being served beside the loop (the operator's
+    // work from the window: a peer no datagram comes from).
     std::optional<TUdpPeer> fBusyWith;
     std::optional<TSavingChange> fSaving;
     // Looks now and then whether the change's save has ended.

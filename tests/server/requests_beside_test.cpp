@@ -157,3 +157,22 @@ TEST_F(RequestsBesideTest, TheEndTakesInTheChangeBeingSaved) {
     EXPECT_EQ(TJournalFile().ReadAll().size(), 1u);
     EXPECT_EQ(Request("GETNOTECLIENT", "0123"), note);
 }
+
+// The operator's work from the window runs as a long request does.
+TEST_F(RequestsBesideTest, TheOperatorsWorkGivesWayAsALongRequestDoes) {
+    const std::string dette = Request("DETTECLIENT", "0123");
+    const std::string note = Request("GETNOTECLIENT", "0123");
+    ServeBeside();
+    Arrive(B, "DETTECLIENT", "0123");
+    Arrive(C, "SETNOTECLIENT", "0123;pendant");
+    std::string noteDuring;
+    fParts->Dispatcher.RunGivingWay([&] {
+        fParts->BalanceAgee.Build(Now());
+        noteDuring = Request("GETNOTECLIENT", "0123");
+    });
+    EXPECT_EQ(noteDuring, note);
+    ASSERT_TRUE(AnsweredAll(2));
+    EXPECT_EQ(fReplies[0], (TReply{B, "DETTECLIENT", dette}));
+    EXPECT_EQ(fReplies[1].To, C);
+    EXPECT_EQ(Request("GETNOTECLIENT", "0123"), "0123;pendant");
+}
