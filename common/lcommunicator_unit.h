@@ -1,8 +1,9 @@
 #pragma once
 // The two ends of the datagram protocol. TServerCommunicator serves workstations on one port:
 // it puts chunked requests together, answers the liveness probe, hands each request to a callback
-// and sends the reply back paced (one the callback gives later goes the same way). TClientCommunicator sends requests to one server and hands every
-// complete reply to a callback, keeping how long the last reply took per request id.
+// and sends the reply back paced, the callback's at once or one it gives later.
+// TClientCommunicator sends requests to one server and hands every complete reply to a callback,
+// keeping how long the last reply took per request id.
 // Both run on the thread of the Qt event loop; their timers tick there, and the tick handlers are
 // public so that they can also be driven directly.
 #include <QTimer>
