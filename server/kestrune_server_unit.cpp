@@ -125,6 +125,10 @@ std::string TKestrune_Form::LedgerSaveFailure() const {
 }
 
 void TKestrune_Form::Timer1Timer() {
+    // Waiting for a change's save would hold the loop; the next minute comes soon enough.
+    if (fParts->Dispatcher.SavingChange()) {
+        return;
+    }
     fParts->PaiementsXMLDBMgr.EnsureSaved();
 }
 

@@ -67,6 +67,9 @@ public:
     // reads, and every other request waits for its end. A change being saved is taken in first.
     void RunGivingWay(const std::function<void()>& Work);
 
+    // Whether a change's save runs in a thread.
+    bool SavingChange() const { return fSaving.has_value(); }
+
     // As the program ends: a change whose save still runs is taken in (its journal line, its reply);
     // the requests still waiting are left unanswered, as if they had come after the end.
     void FinishChange();
