@@ -36,8 +36,12 @@ void TFacturesParEcheance::AppendFacture(const std::string& Status, const std::s
         return;
     }
     const TAmounts amounts = Amounts();
-    Result += DateToStr(GetEcheance(*date, "30jours")) + ';' + SM.ReducePharmacyName(amounts.Societe) + ';' +
-              Code + ';' + AmountText(Status, amounts.Reste, amounts.Montant) + ';' + Client + ';';
+    if (amounts.Societe != fSociete || fReducedSociete.empty()) {
+        fSociete = amounts.Societe;
+        fReducedSociete = SM.ReducePharmacyName(fSociete);
+    }
+    Result += DateToStr(GetEcheance(*date, "30jours")) + ';' + fReducedSociete + ';' + Code + ';' +
+              AmountText(Status, amounts.Reste, amounts.Montant) + ';' + Client + ';';
 }
 
 void TFacturesParEcheance::AppendFactures(const std::string& Status, const TDebtSnapshot& Debts,

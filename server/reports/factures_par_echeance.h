@@ -30,9 +30,14 @@ private:
                         std::string& Unreadable);
     // Appends one invoice's line, or its code to Unreadable when its date does not read; its amounts
     // and company are read only for a line.
-    static void AppendFacture(const std::string& Status, const std::string& Code, const std::string& Client,
-                              const std::string& Date, const std::function<TAmounts()>& Amounts,
-                              std::string& Result, std::string& Unreadable);
+    void AppendFacture(const std::string& Status, const std::string& Code, const std::string& Client,
+                       const std::string& Date, const std::function<TAmounts()>& Amounts, std::string& Result,
+                       std::string& Unreadable);
+
+    // The last company reduced and its reduced name: a client's invoices follow one another, and
+    // mostly name the same company.
+    std::string fSociete;
+    std::string fReducedSociete;
 
     const TXMLDBManager& fStore;
     const TDebts& fDebts;
