@@ -34,6 +34,9 @@ struct TPageFrame {
 // Lays Document out on Printer's pages within margins of 2 cm.
 TPageFrame LayOutOnPages(QTextDocument& Document, QPagedPaintDevice& Printer) {
     const QSizeF sourceDpi = SourceDpi();
+    // No page size until the page's: the layout lays a document out at each change of its frame or
+    // page, and only the last one counts.
+    Document.setPageSize(QSizeF(0, 0));
     Document.documentLayout()->setPaintDevice(&Printer);
     // In the layout's units: it scales them to the device.
     const int horizontalMargin = int((2 / 2.54) * sourceDpi.width());
