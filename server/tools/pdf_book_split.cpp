@@ -53,50 +53,47 @@ struct TBookShape {
     const TPdfValue* InfoDictionary = nullptr;
 };
 
-const TPdfValue* Dictionary(TPdfFile& Book, const TPdfValue* Value, const std::string& What,
-                            std::string& Cause) {
+// False, with What as the cause unless a deeper one is given already.
+bool Refuse(std::string& Cause, const std::string& What) {
+    if (Cause.empty()) {
+        Cause = What;
+    }
+    return false;
+}
+
+// The dictionary Value is, or refers to; nullptr, with the cause, when it is none.
+const TPdfValue* Dictionary(TPdfFile& Book, const TPdfValue* Value, std::string& Cause) {
     const TPdfValue* resolved = Value ? Book.Resolve(*Value, Cause) : nullptr;
-    if (resolved && resolved->Kind != TPdfValue::TKind::Dictionary) {
-        Cause = What + " n'est pas un dictionnaire";
-        return nullptr;
-    }
-    if (!resolved && Cause.empty()) {
-        Cause = What + " absent";
-    }
-    return resolved;
+    return resolved && resolved->Kind == TPdfValue::TKind::Dictionary ? resolved : nullptr;
+}
+
+bool IsReference(const TPdfValue* Value) {
+    return Value && Value->Kind == TPdfValue::TKind::Reference;
 }
 
 bool ReadShape(TPdfFile& Book, TBookShape& Shape, std::string& Cause) {
     const TPdfValue* root = Book.Trailer().Find("/Root");
-    const TPdfValue* catalog = Dictionary(Book, root, "le catalogue", Cause);
+    const TPdfValue* catalog = IsReference(root) ? Dictionary(Book, root, Cause) : nullptr;
     const TPdfValue* pages = catalog ? catalog->Find("/Pages") : nullptr;
-    if (!catalog || root->Kind != TPdfValue::TKind::Reference || !pages ||
-        pages->Kind != TPdfValue::TKind::Reference) {
-        Cause = Cause.empty() ? "catalogue sans arbre de pages" : Cause;
-        return false;
+    Shape.PageTreeDictionary = IsReference(pages) ? Dictionary(Book, pages, Cause) : nullptr;
+    const TPdfValue* kids = Shape.PageTreeDictionary ? Shape.PageTreeDictionary->Find("/Kids") : nullptr;
+    if (!kids || kids->Kind != TPdfValue::TKind::Array) {
+        return Refuse(Cause, "pas de catalogue et d'arbre de pages");
     }
     Shape.Catalog = root->Object;
     Shape.PageTree = pages->Object;
-    Shape.PageTreeDictionary = Dictionary(Book, pages, "l'arbre de pages", Cause);
-    const TPdfValue* kids = Shape.PageTreeDictionary ? Shape.PageTreeDictionary->Find("/Kids") : nullptr;
-    if (!kids || kids->Kind != TPdfValue::TKind::Array) {
-        Cause = Cause.empty() ? "arbre de pages sans /Kids" : Cause;
-        return false;
-    }
     for (const TPdfValue& kid : kids->Items) {
-        const TPdfValue* page = Dictionary(Book, &kid, "une page", Cause);
+        const TPdfValue* page = IsReference(&kid) ? Dictionary(Book, &kid, Cause) : nullptr;
         const TPdfValue* type = page ? page->Find("/Type") : nullptr;
-        if (kid.Kind != TPdfValue::TKind::Reference || !type || type->Text != "/Page") {
-            Cause = Cause.empty() ? "arbre de pages a plusieurs niveaux" : Cause;
-            return false;
+        if (!type || type->Text != "/Page") {
+            return Refuse(Cause, "arbre de pages a plusieurs niveaux, ou page sans /Type /Page");
         }
         Shape.Pages.push_back(kid.Object);
     }
     if (const TPdfValue* info = Book.Trailer().Find("/Info")) {
-        Shape.InfoDictionary = Dictionary(Book, info, "le dictionnaire d'information", Cause);
-        if (!Shape.InfoDictionary || info->Kind != TPdfValue::TKind::Reference) {
-            Cause = Cause.empty() ? "dictionnaire d'information en place" : Cause;
-            return false;
+        Shape.InfoDictionary = IsReference(info) ? Dictionary(Book, info, Cause) : nullptr;
+        if (!Shape.InfoDictionary) {
+            return Refuse(Cause, "dictionnaire d'information illisible");
         }
         Shape.Info = info->Object;
     }
