@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -235,7 +236,7 @@ bool TPdfFile::Open(std::string_view Bytes, std::string& Cause) {
     for (std::string_view word = parser.Word(); word != "trailer"; word = parser.Word()) {
         const std::optional<long long> start = ParseInteger(word);
         const std::optional<long long> count = ParseInteger(parser.Word());
-        if (!start || !count || *start < 0 || *count < 0) {
+        if (!start || !count || *start < 0 || *count < 0 || *start + *count > INT32_MAX) {
             Cause = "table de references illisible avant l'octet " + std::to_string(parser.Pos());
             return false;
         }
