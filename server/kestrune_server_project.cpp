@@ -161,7 +161,7 @@ int RunTool(int argc, char** argv) {
                                  }};
     return RunToolCommand(std::vector<std::string>(argv + 1, argv + argc),
                           {.Out = std::cout, .Err = std::cerr, .ShowProgress = isatty(STDERR_FILENO) == 1},
-                          charts, ReportPdf);
+                          charts, ReportPdfs);
 }
 
 } // namespace

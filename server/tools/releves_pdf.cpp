@@ -9,6 +9,7 @@
 #include "ledger/debt_snapshot.h"
 #include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
+#include "reports/pdf_file.h"
 #include "safe_file_name.h"
 
 namespace {
@@ -20,14 +21,33 @@ std::string PdfIn(const std::string& Folder, const std::string& Name) {
 } // namespace
 
 TRelevesPdf::TRelevesPdf(const TXMLDBManager& Store, const TDebts& Debts, const TClientBase& Clients,
-                         TToolOutput Output, TPdfRenderer Render)
+                         TToolOutput Output, TPdfBatchRenderer Render)
     : fStore(Store), fDebts(Debts), fClients(Clients), fOutput(std::move(Output)), fRender(std::move(Render)),
       fReleveClient(Store, Debts, Clients, fBequille, fOutput.Console),
       fRelevePaysVille(Store, Debts, Clients, fBequille, fOutput.Console) {}
 
 bool TRelevesPdf::WriteReleve(const std::string& Code, const std::string& FileName) {
     const std::optional<TRichDocument> releve = fReleveClient.ReleveClientDocument(Code);
-    return releve && WritePdfFile(*releve, fRender, FileName);
+    return releve && WriteFiles({*releve}, {FileName}) == 1;
+}
+
+size_t TRelevesPdf::WriteFiles(const std::vector<TRichDocument>& Documents,
+                               const std::vector<std::string>& FileNames) {
+    if (Documents.empty()) {
+        return 0;
+    }
+    const std::optional<std::vector<std::string>> pdfs = fRender(Documents);
+    if (!pdfs) {
+        return 0;
+    }
+    for (size_t i = 0; i < Documents.size(); ++i) {
+        // Drawn already, with the others: written, as every PDF file is, whole or not at all.
+        if (!WritePdfFile(
+                Documents[i], [&](const TRichDocument&) { return (*pdfs)[i]; }, FileNames[i])) {
+            return i;
+        }
+    }
+    return Documents.size();
 }
 
 bool TRelevesPdf::AskedPlaces(const std::string& Pays, const std::string& Ville,
@@ -74,6 +94,33 @@ std::vector<std::string> TRelevesPdf::IndebtedClients(const std::vector<std::str
     return codes;
 }
 
+bool TRelevesPdf::WriteClientReleves(const std::vector<std::string>& Codes, const std::string& Folder) {
+    const int count = static_cast<int>(Codes.size());
+    fOutput.Console.SetProgressMax(count);
+    for (int first = 0; first < count; first += ProgressStep) {
+        const int last = std::min(count, first + ProgressStep);
+        std::vector<TRichDocument> releves;
+        std::vector<std::string> files;
+        for (int i = first; i < last; ++i) {
+            std::optional<TRichDocument> releve = fReleveClient.ReleveClientDocument(Codes[i]);
+            if (!releve) {
+                break;
+            }
+            releves.push_back(std::move(*releve));
+            files.push_back(PdfIn(Folder, Codes[i]));
+        }
+        const int written = first + static_cast<int>(WriteFiles(releves, files));
+        fOutput.Console.SetProgress(written);
+        if (written < last) {
+            return false;
+        }
+        if (written % ProgressStep == 0) {
+            fOutput.WriteProgress("releves : " + std::to_string(written) + " sur " + std::to_string(count));
+        }
+    }
+    return true;
+}
+
 bool TRelevesPdf::WriteReleves(const std::string& Pays, const std::string& Ville, const std::string& Folder) {
     std::vector<std::string> places;
     if (!AskedPlaces(Pays, Ville, places)) {
@@ -86,22 +133,19 @@ bool TRelevesPdf::WriteReleves(const std::string& Pays, const std::string& Ville
         return false;
     }
     const std::vector<std::string> codes = IndebtedClients(places);
-    const int count = static_cast<int>(codes.size());
-    fOutput.Console.SetProgressMax(count);
-    for (int i = 0; i < count; ++i) {
-        if (!WriteReleve(codes[i], PdfIn(Folder, codes[i]))) {
-            return false;
-        }
-        fOutput.Console.SetProgress(i + 1);
-        if ((i + 1) % ProgressStep == 0) {
-            fOutput.WriteProgress("releves : " + std::to_string(i + 1) + " sur " + std::to_string(count));
-        }
+    if (!WriteClientReleves(codes, Folder)) {
+        return false;
     }
+    std::vector<TRichDocument> countries;
+    std::vector<std::string> files;
     for (const std::string& place : places) {
-        if (!WritePdfFile(fRelevePaysVille.RelevePaysVilleDocument(place), fRender, PdfIn(Folder, place))) {
-            return false;
-        }
+        countries.push_back(fRelevePaysVille.RelevePaysVilleDocument(place));
+        files.push_back(PdfIn(Folder, place));
     }
+    if (WriteFiles(countries, files) < places.size()) {
+        return false;
+    }
+    const int count = static_cast<int>(codes.size());
     fOutput.WriteLine(std::to_string(count + static_cast<int>(places.size())) + " releves ecrits : " +
                       std::to_string(count) + " clients, " + std::to_string(places.size()) + " pays");
     return true;

@@ -4,8 +4,8 @@
 // indebted client's (of one country, or one part of Cameroon) with the country's own.
 #include <string>
 
+#include "pdf_batch_renderer.h"
 #include "reports/bequille.h"
-#include "reports/pdf_file.h"
 #include "reports/releve_client.h"
 #include "reports/releve_pays_ville.h"
 #include "tool_output.h"
@@ -16,11 +16,13 @@ class TXMLDBManager;
 
 class TRelevesPdf {
 public:
-    // Progress is reported as one line per this many client statements written.
+    // Client statements are drawn this many at a time, sharing their fonts, and progress is reported as
+    // one line per this many written: the fonts' cost is spread over a batch, and a run still writes
+    // its files, and stops at a failed one, as it goes.
     static constexpr int ProgressStep = 100;
 
     TRelevesPdf(const TXMLDBManager& Store, const TDebts& Debts, const TClientBase& Clients,
-                TToolOutput Output, TPdfRenderer Render);
+                TToolOutput Output, TPdfBatchRenderer Render);
 
     // Client Code's statement as FileName; false, with an error naming it, for a client the client
     // base does not know, or when the file could not be written.
@@ -39,12 +41,18 @@ private:
                      std::vector<std::string>& Places) const;
     // The clients whose statement is asked for: indebted, and listed in one of Places when any.
     std::vector<std::string> IndebtedClients(const std::vector<std::string>& Places) const;
+    // CODE.pdf in Folder for each of Codes, in order, with the progress; false at the first that
+    // could not be composed, drawn or written, those before it written.
+    bool WriteClientReleves(const std::vector<std::string>& Codes, const std::string& Folder);
+    // Documents, drawn together, written as FileNames in order: how many were written, all of them
+    // unless one could not be drawn or written (the error in the trace).
+    size_t WriteFiles(const std::vector<TRichDocument>& Documents, const std::vector<std::string>& FileNames);
 
     const TXMLDBManager& fStore;
     const TDebts& fDebts;
     const TClientBase& fClients;
     TToolOutput fOutput;
-    TPdfRenderer fRender;
+    TPdfBatchRenderer fRender;
     TBequille fBequille;
     TReleveClient fReleveClient;
     TRelevePaysVille fRelevePaysVille;

@@ -172,7 +172,7 @@ void WriteBalanceAgee(const TAgedBalance& Balance, bool Csv, const TToolOutput& 
 
 // The statements' tools, with the debts and the client base.
 bool RunRelevesPdf(const TToolOptions& Options, TXMLDBManager& Store, const TToolOutput& Output,
-                   const TPdfRenderer& RenderPdf) {
+                   const TPdfBatchRenderer& RenderPdf) {
     const bool one = Options.Tool == TTool::Releve;
     return WithClientBase(Store, Output, one ? "releve" : "releves",
                           [&](const TDebts& Debts, const TClientBase& Clients) {
@@ -184,7 +184,7 @@ bool RunRelevesPdf(const TToolOptions& Options, TXMLDBManager& Store, const TToo
 
 // Runs the tool on the open ledger; false when it could not.
 bool RunOn(const TToolOptions& Options, TXMLDBManager& Store, const TToolOutput& Output,
-           const TToolCharts& Charts, const TPdfRenderer& RenderPdf) {
+           const TToolCharts& Charts, const TPdfBatchRenderer& RenderPdf) {
     switch (Options.Tool) {
     case TTool::VerifBases:
         TVerifBases(Store, TKestrune_Form::LedgerFileName, Output).Run();
@@ -242,7 +242,7 @@ bool WriteLines(const std::vector<std::string>& Lines, std::ostream& Out) {
 
 // Opens the ledger, only to read it unless the tool changes it, and runs the tool on it.
 bool RunOnLedger(const TToolOptions& Options, const TToolOutput& Output, const TToolCharts& Charts,
-                 const TPdfRenderer& RenderPdf) {
+                 const TPdfBatchRenderer& RenderPdf) {
     std::unique_ptr<TXMLDBManager> store;
     try {
         store = std::make_unique<TXMLDBManager>(TKestrune_Form::LedgerFileName, ChangesLedger(Options.Tool)
@@ -258,7 +258,7 @@ bool RunOnLedger(const TToolOptions& Options, const TToolOutput& Output, const T
 } // namespace
 
 int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, const TToolCharts& Charts,
-                   const TPdfRenderer& RenderPdf) {
+                   const TPdfBatchRenderer& RenderPdf) {
     const TToolCommandLine commandLine = ParseToolCommandLine(Args);
     if (!commandLine.Options) {
         if (!commandLine.Error.empty()) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "reports/pdf_file.h"
+#include "pdf_batch_renderer.h"
 
 class THistoriqueSituations;
 struct TAgedBalance;
@@ -38,4 +38,4 @@ struct TToolCharts {
 // widgets application when a chart is asked for, one with fonts for RenderPdf (--pdf), which the
 // program gives: the statements' PDF drawing.
 int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, const TToolCharts& Charts,
-                   const TPdfRenderer& RenderPdf = nullptr);
+                   const TPdfBatchRenderer& RenderPdf = nullptr);

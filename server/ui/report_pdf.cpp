@@ -4,11 +4,15 @@
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
 
+#include "document_printer.h"
 #include "lprintable_line.h"
+#include "ltrace_unit.h"
 #include "rich_text_document.h"
+#include "tools/pdf_book_split.h"
 #include "ui_text.h"
 
 namespace {
@@ -23,22 +27,59 @@ QFont PageNumberFont(const TRichDocument& Document) {
     return font;
 }
 
-} // namespace
+struct TDrawnPdf {
+    std::string Bytes;
+    // The number of pages each document takes, in order.
+    std::vector<int> Pages;
+};
 
-std::string ReportPdf(const TRichDocument& Document) {
-    QTextDocument text;
-    text.setDefaultFont(PageNumberFont(Document));
-    WriteRichDocument(Document, text);
+// Documents drawn one after another, each from a new page, in one PDF file with Title.
+TDrawnPdf DrawPdf(const std::vector<TRichDocument>& Documents, const std::string& Title) {
     QByteArray bytes;
+    std::vector<int> pages;
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
         // The title may quote a company: one printable line, as a viewer's title bar shows it.
-        writer.setTitle(ToQString(PrintableLine(Document.Title)));
+        writer.setTitle(ToQString(PrintableLine(Title)));
         writer.setCreator("Kestrune Server");
-        text.print(&writer);
+        PreparePrinter(writer);
+        QPainter painter(&writer);
+        for (const TRichDocument& document : Documents) {
+            if (!pages.empty()) {
+                writer.newPage();
+            }
+            QTextDocument text;
+            text.setDefaultFont(PageNumberFont(document));
+            WriteRichDocument(document, text);
+            pages.push_back(PrintDocument(text, painter, writer));
+        }
     }
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return {std::string(bytes.constData(), static_cast<size_t>(bytes.size())), std::move(pages)};
+}
+
+} // namespace
+
+std::string ReportPdf(const TRichDocument& Document) {
+    return DrawPdf({Document}, Document.Title).Bytes;
+}
+
+std::optional<std::vector<std::string>> ReportPdfs(const std::vector<TRichDocument>& Documents) {
+    if (Documents.empty()) {
+        return std::vector<std::string>{};
+    }
+    const TDrawnPdf book = DrawPdf(Documents, "");
+    std::vector<TPdfBookPart> parts;
+    for (size_t i = 0; i < Documents.size(); ++i) {
+        parts.push_back({book.Pages[i], PrintableLine(Documents[i].Title)});
+    }
+    std::vector<std::string> files;
+    std::string cause;
+    if (!SplitPdfBook(book.Bytes, parts, files, cause)) {
+        M.Error("PDF : decoupage impossible :", cause);
+        return std::nullopt;
+    }
+    return files;
 }

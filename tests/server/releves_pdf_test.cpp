@@ -1,6 +1,7 @@
 // The statements' tools over a fixture ledger and client base: which files they write, under which
-// names, and what they do when a file cannot be written. The drawing is a stand-in that writes the
-// document's title and text; the real PDF is the window's and the end-to-end tests' concern.
+// names, and what they do when a file cannot be written or drawn. The drawing is a stand-in that
+// writes the document's title and text; the real PDF is the window's and the end-to-end tests'
+// concern.
 #include "tools/releves_pdf.h"
 
 #include <algorithm>
@@ -51,11 +52,28 @@ protected:
                            {.WriteLine = [this](const std::string& Line) { fLines.push_back(Line); },
                             .Console = fConsole,
                             .WriteProgress = [this](const std::string& Line) { fProgress.push_back(Line); }},
-                           FakePdf);
+                           [this](const std::vector<TRichDocument>& Documents) { return Draw(Documents); });
+    }
+
+    // The stand-in drawing, which records how many documents it was given each time, and fails from
+    // its fFailAtBatch-th time on.
+    std::optional<std::vector<std::string>> Draw(const std::vector<TRichDocument>& Documents) {
+        fBatches.push_back(Documents.size());
+        if (fBatches.size() >= fFailAtBatch) {
+            M.Error("PDF : dessin impossible");
+            return std::nullopt;
+        }
+        std::vector<std::string> pdfs;
+        for (const TRichDocument& document : Documents) {
+            pdfs.push_back(FakePdf(document));
+        }
+        return pdfs;
     }
 
     std::vector<std::string> fLines;
     std::vector<std::string> fProgress;
+    std::vector<size_t> fBatches;
+    size_t fFailAtBatch = SIZE_MAX;
 };
 
 } // namespace
@@ -184,6 +202,15 @@ TEST_F(RelevesPdfTest, AFileThatCannotBeWrittenStopsTheRun) {
     EXPECT_FALSE(std::filesystem::exists("un.pdf"));
     EXPECT_EQ(fMessages.Errors().size(), 1u);
 
+    // A statement that cannot be written in the middle of those drawn together: those before it stay.
+    fMessages.Clear();
+    std::filesystem::create_directories("milieu/0103.pdf");
+    EXPECT_FALSE(Releves().WriteReleves("", "", "milieu"));
+    EXPECT_EQ(FilesIn("milieu"), (std::set<std::string>{"0101.pdf", "0103.pdf"}));
+    EXPECT_TRUE(std::filesystem::is_directory("milieu/0103.pdf"));
+    ASSERT_EQ(fMessages.Errors().size(), 1u);
+    EXPECT_TRUE(fMessages.Errors()[0].starts_with("PDF : ecriture impossible :")) << fMessages.Errors()[0];
+
     // A folder where a file stands cannot be made.
     fMessages.Clear();
     WriteWholeFile("fichier", "");
@@ -205,5 +232,34 @@ TEST_F(RelevesPdfTest, ALineOfProgressEveryHundredStatements) {
     LoadClientBase(base);
     ASSERT_TRUE(Releves().WriteReleves("", "", "releves"));
     EXPECT_EQ(fProgress, (std::vector<std::string>{"releves : 100 sur 250", "releves : 200 sur 250"}));
+    // Drawn a hundred at a time, so that they share their fonts.
+    EXPECT_EQ(fBatches, (std::vector<size_t>{100, 100, 50}));
     EXPECT_EQ(FilesIn("releves").size(), 250u);
+}
+
+// A drawing that fails stops the run with its cause: the statements drawn before are written, none
+// after, and no count is given.
+TEST_F(RelevesPdfTest, ADrawingThatFailsStopsTheRun) {
+    std::vector<TClientData> ledger;
+    std::vector<std::string> base;
+    for (int i = 0; i < 150; ++i) {
+        const std::string code = std::to_string(1000 + i);
+        ledger.push_back({code, {{"FA2" + code, "due", "10/05/2021", "10"}}});
+        base.push_back(code + ";<b>PHARMACIE</b> =1+1;BP;DAKAR;SENEGAL;;;");
+    }
+    LoadLedger(ledger);
+    LoadClientBase(base);
+    fFailAtBatch = 2;
+    EXPECT_FALSE(Releves().WriteReleves("SENEGAL", "", "releves"));
+    EXPECT_EQ(FilesIn("releves").size(), 100u);
+    EXPECT_FALSE(std::filesystem::exists("releves/1100.pdf"));
+    EXPECT_FALSE(std::filesystem::exists("releves/SENEGAL.pdf"));
+    EXPECT_EQ(fProgress, std::vector<std::string>{"releves : 100 sur 150"});
+    EXPECT_TRUE(fLines.empty());
+    EXPECT_EQ(fMessages.Errors(), std::vector<std::string>{"PDF : dessin impossible"});
+
+    fBatches.clear();
+    fFailAtBatch = 1;
+    EXPECT_FALSE(Releves().WriteReleve("1000", "un.pdf"));
+    EXPECT_FALSE(std::filesystem::exists("un.pdf"));
 }

@@ -1,5 +1,6 @@
 // The statements as PDF, read back as a reader's PDF software reads them: the lines in order, the page
-// A4, the title, the fonts embedded, and outside text as the text it is.
+// A4, the title, the fonts embedded, and outside text as the text it is; drawn one at a time, or many
+// together and split into a file each.
 #include "report_pdf.h"
 
 #include <algorithm>
@@ -34,6 +35,19 @@ std::vector<std::pair<std::string, bool>> Fonts(const std::string& File) {
         }
     }
     return fonts;
+}
+
+// Where each word of File is drawn, in points, page by page.
+std::string WordBoxes(const std::string& File) {
+    const std::string boxes = PdfToolOutput("pdftotext", {"-bbox-layout", QString::fromStdString(File), "-"});
+    return boxes.substr(std::min(boxes.size(), boxes.find("<doc>")));
+}
+
+// The line of pdfinfo's Info that starts with Name.
+std::string InfoLine(const std::string& Info, const std::string& Name) {
+    const std::string lines = "\n" + Info;
+    const size_t start = lines.find("\n" + Name);
+    return start == std::string::npos ? "" : lines.substr(start + 1, lines.find('\n', start + 1) - start - 1);
 }
 
 class ReportPdfTest : public TReportFixture {
@@ -149,3 +163,49 @@ TEST_P(ReportPdfOutsideTextTest, ACompanyFromOutsideIsPrintedAsTheTextItIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, ReportPdfOutsideTextTest, testing::ValuesIn(HostileTexts()));
+
+// Statements drawn together come out as the files ReportPdf draws one by one: each on its own pages,
+// with its own title, laid out to the same points, its fonts embedded, and nothing of the others.
+TEST_F(ReportPdfTest, StatementsDrawnTogetherAreEachTheFileDrawnAlone) {
+    std::vector<TClientData> ledger = {{"0101", {{"FA10001", "due", "10/05/2021", "1234.56"}}}};
+    std::vector<std::string> base = {"0101;PHARMACIE DU CENTRE;BP 1205 AKWA;DOUALA;CAMEROUN;;;"};
+    for (int i = 0; i < 40; ++i) {
+        const std::string code = std::to_string(1000 + i);
+        ledger.push_back({code, {{"FA2" + code, "due", "01/05/2021", "100"}}});
+        base.push_back(code + ";SOCIETE " + code + ";BP " + code + ";DAKAR;SENEGAL;;;");
+    }
+    LoadLedger(ledger);
+    LoadClientBase(base);
+    TBequille bequille;
+    std::vector<TRichDocument> documents = {
+        *TReleveClient(*fStore, *fDebts, *fClients, bequille, fConsole).ReleveClientDocument("0101"),
+        TRelevePaysVille(*fStore, *fDebts, *fClients, bequille, fConsole).RelevePaysVilleDocument("SENEGAL")};
+    const TFontParams face{"Times new roman", 14, {}};
+    for (const std::string& hostile : HostileTexts()) {
+        TRichDocument document;
+        document.Title = "RELEVE - " + hostile;
+        document.Paragraphs = {{paLeft, {{"A L'ATTENTION DE :", face}}, face},
+                               {paLeft, {{"\t" + hostile + " fin", face}}, face}};
+        documents.push_back(document);
+    }
+    const std::optional<std::vector<std::string>> files = ReportPdfs(documents);
+    ASSERT_TRUE(files);
+    ASSERT_EQ(files->size(), documents.size());
+    for (size_t i = 0; i < documents.size(); ++i) {
+        SCOPED_TRACE(documents[i].Title);
+        WriteWholeFile("together.pdf", (*files)[i]);
+        const std::string alone = Written(documents[i]);
+        EXPECT_EQ(PdfText("together.pdf"), PdfText(alone));
+        EXPECT_EQ(WordBoxes("together.pdf"), WordBoxes(alone));
+        const std::string info = PdfInfo("together.pdf");
+        for (const std::string name : {"Title:", "Pages:", "Page size:"}) {
+            EXPECT_EQ(InfoLine(info, name), InfoLine(PdfInfo(alone), name));
+        }
+        const auto fonts = Fonts("together.pdf");
+        EXPECT_FALSE(fonts.empty());
+        for (const auto& [name, embedded] : fonts) {
+            EXPECT_TRUE(embedded) << name;
+        }
+    }
+    EXPECT_EQ(ReportPdfs({}), std::vector<std::string>{});
+}
