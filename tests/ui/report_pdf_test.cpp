@@ -64,6 +64,18 @@ protected:
                         "0102;PHARMACIE DE LA GARE;BP 7;DOUALA;CAMEROUN;;;"});
     }
 
+    // The ledger and the base given, then forty clients of Senegal owing one invoice each: a country
+    // statement that runs over several pages.
+    void LoadWithSenegal(std::vector<TClientData> Ledger, std::vector<std::string> Base) {
+        for (int i = 0; i < 40; ++i) {
+            const std::string code = std::to_string(1000 + i);
+            Ledger.push_back({code, {{"FA2" + code, "due", "01/05/2021", "100"}}});
+            Base.push_back(code + ";SOCIETE " + code + ";BP " + code + ";DAKAR;SENEGAL;;;");
+        }
+        LoadLedger(Ledger);
+        LoadClientBase(Base);
+    }
+
     // Document drawn as PDF into a file of the test's folder.
     static std::string Written(const TRichDocument& Document) {
         const std::string file = "report.pdf";
@@ -104,15 +116,7 @@ TEST_F(ReportPdfTest, AStatementReadsBackLineByLineOnAnA4PageWithItsTitleAndItsF
 
 // A country's statement runs over as many pages as it needs, numbered, without losing a line.
 TEST_F(ReportPdfTest, ALongCountryStatementGoesOnToNumberedPages) {
-    std::vector<TClientData> ledger;
-    std::vector<std::string> base;
-    for (int i = 0; i < 40; ++i) {
-        const std::string code = std::to_string(1000 + i);
-        ledger.push_back({code, {{"FA2" + code, "due", "01/05/2021", "100"}}});
-        base.push_back(code + ";SOCIETE " + code + ";BP " + code + ";DAKAR;SENEGAL;;;");
-    }
-    LoadLedger(ledger);
-    LoadClientBase(base);
+    LoadWithSenegal({}, {});
     TBequille bequille;
     const std::string file = Written(
         TRelevePaysVille(*fStore, *fDebts, *fClients, bequille, fConsole).RelevePaysVilleDocument("SENEGAL"));
@@ -167,15 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Hostile, ReportPdfOutsideTextTest, testing::ValuesIn(Ho
 // Statements drawn together come out as the files ReportPdf draws one by one: each on its own pages,
 // with its own title, laid out to the same points, its fonts embedded, and nothing of the others.
 TEST_F(ReportPdfTest, StatementsDrawnTogetherAreEachTheFileDrawnAlone) {
-    std::vector<TClientData> ledger = {{"0101", {{"FA10001", "due", "10/05/2021", "1234.56"}}}};
-    std::vector<std::string> base = {"0101;PHARMACIE DU CENTRE;BP 1205 AKWA;DOUALA;CAMEROUN;;;"};
-    for (int i = 0; i < 40; ++i) {
-        const std::string code = std::to_string(1000 + i);
-        ledger.push_back({code, {{"FA2" + code, "due", "01/05/2021", "100"}}});
-        base.push_back(code + ";SOCIETE " + code + ";BP " + code + ";DAKAR;SENEGAL;;;");
-    }
-    LoadLedger(ledger);
-    LoadClientBase(base);
+    LoadWithSenegal({{"0101", {{"FA10001", "due", "10/05/2021", "1234.56"}}}},
+                    {"0101;PHARMACIE DU CENTRE;BP 1205 AKWA;DOUALA;CAMEROUN;;;"});
     TBequille bequille;
     std::vector<TRichDocument> documents = {
         *TReleveClient(*fStore, *fDebts, *fClients, bequille, fConsole).ReleveClientDocument("0101"),
