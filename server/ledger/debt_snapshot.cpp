@@ -132,13 +132,13 @@ TDebtSnapshot::TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts, st
 TDebtSnapshot::TDebtSnapshot(const TXMLDBManager& Store, const TDebts& Debts,
                              const std::vector<std::string>& ClientCodes)
     : fStore(Store), fDebts(Debts), fChangeCount(Store.ChangeCount()) {
-    // A key is known to be the only one of its kind when the index finds a single element for it.
-    const auto repeats = [&Store](const char* Name) {
-        return [&Store, Name](std::string_view Key) {
-            return Store.ElementsWithAttribute(Name, "code", std::string(Key)).size() != 1;
-        };
-    };
-    TClientWalk walk(std::nullopt, repeats("client"), repeats("facture"));
+    // A key is known to be the only one of its kind when the index finds a single element for it:
+    // each client walked is found so below, each of its invoices is asked for here.
+    TClientWalk walk(
+        std::nullopt, [](std::string_view) { return false; },
+        [&Store](std::string_view Key) {
+            return Store.ElementsWithAttribute("facture", "code", std::string(Key)).size() != 1;
+        });
     for (const std::string& code : ClientCodes) {
         GiveWay();
         const std::vector<pugi::xml_node> found = Store.ElementsWithAttribute("client", "code", code);
