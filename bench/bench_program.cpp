@@ -78,6 +78,13 @@ std::optional<int> TBenchProgram::Stop(double TimeoutSeconds) {
         return std::nullopt;
     }
     kill(fPid, SIGTERM);
+    return Finish(TimeoutSeconds);
+}
+
+std::optional<int> TBenchProgram::Finish(double TimeoutSeconds) {
+    if (fEnded) {
+        return std::nullopt;
+    }
     std::optional<int> code = WaitFor(TimeoutSeconds);
     if (!fEnded) {
         kill(fPid, SIGKILL);

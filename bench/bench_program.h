@@ -23,6 +23,9 @@ public:
     // SIGTERM, then waits up to TimeoutSeconds: the exit code, or nothing when it had to be killed
     // or did not end normally.
     std::optional<int> Stop(double TimeoutSeconds);
+    // Waits up to TimeoutSeconds for the program to end by itself, then kills it: its exit code, or
+    // nothing when it had to be killed or did not end normally.
+    std::optional<int> Finish(double TimeoutSeconds);
     // The last lines the program wrote, for a message when it failed.
     std::string OutputTail() const;
 

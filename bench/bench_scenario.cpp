@@ -35,6 +35,7 @@ constexpr auto LostAfter = 1s;
 constexpr int LongRequestRounds = 3;
 constexpr auto BehindDelay = 20ms;
 constexpr auto LongRequestTimeout = 120s;
+constexpr auto RelancesTimeout = 600s;
 
 // The requests that read the whole ledger or a large part of it, and the change with its save: while
 // the server works on one, the others wait.
@@ -81,6 +82,7 @@ public:
             Add(std::string(name) + " others wait", "ms");
         }
         Add("peak memory (VmHWM)", "MB");
+        Add("relances --preparer, whole process", "ms");
     }
 
     TFigures Run() {
@@ -115,6 +117,9 @@ public:
                 fLog << "bench: the server did not stop cleanly on SIGTERM within " << Seconds(StopTimeout)
                      << "\n";
             }
+        }
+        if (!fLost) {
+            PrepareRelances();
         }
         if (fClientsServer) {
             fClientsServer->Stop(std::chrono::duration<double>(StopTimeout).count());
@@ -163,7 +168,28 @@ private:
         WriteFileLines(fWorkDir + "/Data/Parametres.ini",
                        {"[general]", "ComptaServerPort=" + std::to_string(fServerPort),
                         "ClientsServerIP=127.0.0.1", "ClientsServerPort=" + std::to_string(port),
-                        "PostesAutorises=127.0.0.0/8"});
+                        "PostesAutorises=127.0.0.0/8", "[relance]", "Expediteur=compta.export@example.com"});
+    }
+
+    // The day's dunning run of every client due, prepared as messages in a folder, once the server
+    // has stopped: the tool alone on the machine, as an operator runs it in the morning.
+    void PrepareRelances() {
+        const auto started = TBenchClock::now();
+        TBenchProgram tool(fPrograms.Server, {"--tool", "relances", "--preparer", "relances"}, fWorkDir,
+                           "relances.out");
+        const std::optional<int> code = tool.Finish(std::chrono::duration<double>(RelancesTimeout).count());
+        const auto ended = TBenchClock::now();
+        TFigure& figure = Figure("relances --preparer, whole process");
+        const std::string tail = tool.OutputTail();
+        if (code != 0) {
+            figure.Note = "the tool failed or took more than " + Seconds(RelancesTimeout) + ": " + tail;
+            return;
+        }
+        figure.Value = Ms(ended - started);
+        // Its last line: "N messages prets".
+        const size_t last = tail.rfind(" messages prets");
+        const size_t start = tail.rfind('\n', last) == std::string::npos ? 0 : tail.rfind('\n', last) + 1;
+        figure.Note = last == std::string::npos ? tail : tail.substr(start, last - start) + " messages";
     }
 
     void StartServer() {

@@ -145,7 +145,8 @@ int RunWithWindows(int argc, char** argv) {
 // offscreen platform, so that it runs without a display whatever the environment says.
 int RunTool(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> app;
-    if (HasOption(argc, argv, "--chart") || HasOption(argc, argv, "--pdf")) {
+    if (HasOption(argc, argv, "--chart") || HasOption(argc, argv, "--pdf") ||
+        HasOption(argc, argv, "--preparer") || HasOption(argc, argv, "--envoyer")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
     } else {

@@ -12,12 +12,16 @@
 #include "ltimer.h"
 #include "ltrace_unit.h"
 #include "ludp_component.h"
+#include "mail/relance_rules.h"
+#include "mail/smtp_relay.h"
+#include "mail/smtp_settings.h"
 #include "server_access_settings.h"
 #include "server_parts.h"
 #include "service_notify.h"
 #include "tools/dettes_anciennete.h"
 #include "tools/historique_situations.h"
 #include "tools/purge_sans_code.h"
+#include "tools/relances.h"
 #include "tools/verif_bases.h"
 
 TKestrune_Form::TKestrune_Form(TUdpFactory MakeUdp) : fMakeUdp(std::move(MakeUdp)) {
@@ -177,6 +181,45 @@ TAgedBalance TKestrune_Form::BalanceAgeeClick() {
     TAgedBalance balance;
     fParts->Dispatcher.RunGivingWay([&] { balance = fParts->BalanceAgee.Build(Now()); });
     return balance;
+}
+
+size_t TKestrune_Form::RelancesPreview() {
+    TRelanceRules rules;
+    if (const std::optional<std::string> wrong = ReadRelanceRules(*fSettings, rules)) {
+        M.Error("relances :", *wrong);
+        return 0;
+    }
+    size_t due = 0;
+    fParts->Dispatcher.RunGivingWay([&] {
+        due = TRelances(fParts->PaiementsXMLDBMgr, fParts->Debts, fParts->Clients, fParts->RelanceSettings,
+                        rules, SentRelances(fParts->JournalFile.ReadAll()), MemoOutput(), nullptr)
+                  .List(Now(), false);
+    });
+    return due;
+}
+
+bool TKestrune_Form::RelancesSend(const TPdfBatchRenderer& RenderPdf) {
+    TRelanceRules rules;
+    TSmtpSettings smtp;
+    std::string password;
+    std::optional<std::string> wrong = ReadRelanceRules(*fSettings, rules);
+    if (!wrong) {
+        wrong = ReadSmtpRelay(*fSettings, smtp, password);
+    }
+    if (wrong) {
+        M.Error("relances :", *wrong);
+        return false;
+    }
+    TSmtpRelay relay(smtp, password);
+    bool sent = false;
+    fParts->Dispatcher.RunGivingWay([&] {
+        sent = TRelances(fParts->PaiementsXMLDBMgr, fParts->Debts, fParts->Clients, fParts->RelanceSettings,
+                         rules, SentRelances(fParts->JournalFile.ReadAll()), MemoOutput(), RenderPdf)
+                   .Send([&relay](const std::string& From, const std::string& To,
+                                  const std::string& Message) { return relay.Send(From, To, Message); },
+                         fParts->Journal, TRelances::OperatorSender);
+    });
+    return sent;
 }
 
 void TKestrune_Form::Button5Click() {

@@ -11,6 +11,7 @@
 #include "kestrune_console.h"
 #include "reports/balance_agee.h"
 #include "tools/historique_situations.h"
+#include "tools/pdf_batch_renderer.h"
 #include "tools/tool_output.h"
 
 class TClientCommunicator;
@@ -78,6 +79,11 @@ public:
     void Button6Click();
     // The aged receivables as at now, for the window's table and chart.
     TAgedBalance BalanceAgeeClick();
+    // The day's dunning run: first the clients due for a reminder, to the request log (how many), then,
+    // once the operator agreed, their reminders sent through the relay of [smtp], each statement drawn
+    // by RenderPdf; false when one was refused or the run could not go (the causes in the trace).
+    size_t RelancesPreview();
+    bool RelancesSend(const TPdfBatchRenderer& RenderPdf);
 
     std::optional<std::string> onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
                                                  const std::string& TheSourceIP, uint16_t TheSourcePort);

@@ -52,7 +52,9 @@ TJournalSpan ChangesAfterBackup(const std::vector<std::string>& Lines, const std
         if (*stamp > Moment) {
             break;
         }
-        if (entry->Command == TLedgerBackups::JournalCommand) {
+        // A backup's line and a reminder sent change nothing in the ledger: nothing to make again.
+        if (entry->Command == TLedgerBackups::JournalCommand ||
+            entry->Command == TLedgerJournal::RelanceCommand) {
             continue;
         }
         if (entry->Command == TLedgerRestore::JournalCommand) {

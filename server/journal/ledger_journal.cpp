@@ -82,7 +82,12 @@ std::string TLedgerJournal::NoteState(const std::string& Client) const {
     return note.empty() ? "sans note" : "note " + note;
 }
 
-void TLedgerJournal::Write(const std::string& Sender, const std::string& Command, const std::string& Facture,
+bool TLedgerJournal::RecordRelance(const std::string& Sender, const std::string& Client,
+                                   const std::string& Message, const std::string& Apres) {
+    return Write(Sender, RelanceCommand, "", Client, Message, "", Apres);
+}
+
+bool TLedgerJournal::Write(const std::string& Sender, const std::string& Command, const std::string& Facture,
                            const std::string& Client, const std::string& Message, const std::string& Avant,
                            const std::string& Apres) {
     TJournalEntry entry{.Stamp = DateTimeToStr(Now()),
@@ -93,5 +98,5 @@ void TLedgerJournal::Write(const std::string& Sender, const std::string& Command
                         .Avant = Avant,
                         .Apres = Apres};
     SetJournalMessage(entry, Message);
-    fFile.Append(FormatJournalLine(entry));
+    return fFile.Append(FormatJournalLine(entry));
 }

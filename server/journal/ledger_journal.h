@@ -1,7 +1,8 @@
 #pragma once
 // The journal of the changes made to the ledger. Around an operation that may change the ledger the
 // caller observes what the operation may change, runs it, observes again, and, once the store counts
-// a change and has saved it, records it: a refused, idle or unsaved operation leaves no line.
+// a change and has saved it, records it: a refused, idle or unsaved operation leaves no line. The
+// reminders sent to clients are written here too: what was sent is remembered with what changed.
 #include <string>
 
 class TDebts;
@@ -29,6 +30,9 @@ struct TJournalSnapshot {
 
 class TLedgerJournal {
 public:
+    // The command of a reminder's line.
+    static constexpr const char* RelanceCommand = "relance";
+
     TLedgerJournal(TXMLDBManager& Store, const TDebts& Debts, TJournalFile& File);
 
     TJournalSnapshot Observe(TChangeSubject Subject, const std::string& Key) const;
@@ -41,12 +45,16 @@ public:
     // Writes the line of a record a tool deleted, once saved.
     void RecordRemoval(const std::string& Sender, const std::string& Command, const std::string& Facture,
                        const std::string& Client);
+    // Writes the line of a reminder the mail relay accepted: it changes nothing in the ledger, and is
+    // on the disk when this returns true.
+    bool RecordRelance(const std::string& Sender, const std::string& Client, const std::string& Message,
+                       const std::string& Apres);
 
 private:
     static std::string ChangedClient(const TJournalSnapshot& Before, const TJournalSnapshot& After);
     std::string FactureState(const std::string& Facture) const;
     std::string NoteState(const std::string& Client) const;
-    void Write(const std::string& Sender, const std::string& Command, const std::string& Facture,
+    bool Write(const std::string& Sender, const std::string& Command, const std::string& Facture,
                const std::string& Client, const std::string& Message, const std::string& Avant,
                const std::string& Apres);
 

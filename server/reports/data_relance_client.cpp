@@ -35,9 +35,17 @@ std::string Banque(const std::string& APays) {
 } // namespace
 
 std::string TDataRelanceClient::BuildDataRelanceClient(const std::string& AClient) {
+    const std::optional<TRelanceLetter> letter = RelanceLetter(AClient);
+    if (!letter) {
+        return "";
+    }
+    return MailDataReply(letter->Mail, letter->Subject, letter->Body) + letter->Banque;
+}
+
+std::optional<TRelanceLetter> TDataRelanceClient::RelanceLetter(const std::string& AClient) const {
     if (!fClients.ClientsData().KeyExist(AClient)) {
         M.Error("TKestrune_Form.BuildDataRelanceClient : mauvais numero client :", AClient);
-        return "";
+        return std::nullopt;
     }
     const std::string data = fClients.ClientsData().GetValue(AClient);
     const std::string aSociete = SM.GetField(data, 1, ';');
@@ -58,7 +66,7 @@ std::string TDataRelanceClient::BuildDataRelanceClient(const std::string& AClien
     }
     if (factures.empty()) {
         M.Warning("Attention relance pour client avec aucune facture dûe");
-        return "";
+        return std::nullopt;
     }
 
     const bool one = factures.size() == 1;
@@ -75,16 +83,19 @@ std::string TDataRelanceClient::BuildDataRelanceClient(const std::string& AClien
             ? "Nous acceptons les Western Union aux noms de " + fSettings.BeneficiairesTransfert + "."
             : "";
 
-    std::vector<std::string> body = {"Bonjour Docteur,", "", "",
-                                     std::string("Sauf erreur, il semble que ") +
-                                         (one ? "la facture suivante ne soit pas réglée."
-                                              : "les factures suivantes ne soient pas réglées."),
-                                     ""};
+    TRelanceLetter letter{.Mail = aMail, .Subject = "Relance " + aSociete, .Banque = banque};
+    std::vector<std::string>& body = letter.Body;
+    body = {"Bonjour Docteur,", "", "",
+            std::string("Sauf erreur, il semble que ") +
+                (one ? "la facture suivante ne soit pas réglée."
+                     : "les factures suivantes ne soient pas réglées."),
+            ""};
     body.insert(body.end(), factures.begin(), factures.end());
     body.push_back("");
     body.push_back(std::string("Nous vous remercions de bien vouloir procéder à ") +
                    (one ? "son règlement" : "leur règlement") +
                    (banque.empty() ? "." : " avec le RIB ci-joint."));
+    letter.AfterThanks = body.size();
     if (!contactSentence.empty()) {
         body.insert(body.end(), {"", contactSentence});
     }
@@ -93,5 +104,5 @@ std::string TDataRelanceClient::BuildDataRelanceClient(const std::string& AClien
     }
     body.push_back("");
     AppendSalutations(body, fSettings);
-    return MailDataReply(aMail, "Relance " + aSociete, body) + banque;
+    return letter;
 }

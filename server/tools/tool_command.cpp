@@ -13,6 +13,7 @@
 #include "backup_listing.h"
 #include "backups/ledger_backups.h"
 #include "client_base.h"
+#include "dettes.h"
 #include "dettes_anciennete.h"
 #include "historique_situations.h"
 #include "journal/journal_file.h"
@@ -29,10 +30,15 @@
 #include "ltrace_unit.h"
 #include "ludp_component.h"
 #include "lxmldbmanager_unit.h"
+#include "mail/relance_rules.h"
+#include "mail/smtp_relay.h"
+#include "mail/smtp_settings.h"
 #include "purge_sans_code.h"
+#include "relances.h"
 #include "releves_pdf.h"
 #include "reports/balance_agee.h"
 #include "reports/balance_agee_table.h"
+#include "reports/relance_settings.h"
 #include "text_table_lines.h"
 #include "tool_options.h"
 #include "verif_bases.h"
@@ -47,6 +53,12 @@ constexpr size_t BalanceAgeeTextColumns = 2;
 // copy and never write it back, so they run beside a server.
 bool ChangesLedger(TTool Tool) {
     return Tool == TTool::PurgeSansCode || Tool == TTool::Restaurer;
+}
+
+// A sending run writes the journal and must be the only one: two runs, or a run beside the server
+// (whose window sends them too), would send the same reminders twice.
+bool HoldsLedger(const TToolOptions& Options) {
+    return ChangesLedger(Options.Tool) || (Options.Tool == TTool::Relances && Options.Envoyer);
 }
 
 // The backups a tool takes, with the days kept that the settings give.
@@ -182,6 +194,47 @@ bool RunRelevesPdf(const TToolOptions& Options, TXMLDBManager& Store, const TToo
                           });
 }
 
+// The day's dunning run: the list, the messages prepared, or sent.
+bool RunRelances(const TToolOptions& Options, TXMLDBManager& Store, const TToolOutput& Output,
+                 const TPdfBatchRenderer& RenderPdf) {
+    const TIniManager settings(TKestrune_Form::SettingsFileName);
+    TRelanceRules rules;
+    if (const std::optional<std::string> wrong = ReadRelanceRules(settings, rules)) {
+        M.Error("relances :", *wrong);
+        return false;
+    }
+    TRelanceSettings letters;
+    letters.Read(settings);
+    std::optional<TSmtpRelay> relay;
+    if (Options.Envoyer) {
+        TSmtpSettings smtp;
+        std::string password;
+        if (const std::optional<std::string> wrong = ReadSmtpRelay(settings, smtp, password)) {
+            M.Error("relances :", *wrong);
+            return false;
+        }
+        relay.emplace(smtp, password);
+    }
+    TJournalFile journalFile;
+    return WithClientBase(Store, Output, "relances", [&](const TDebts& Debts, const TClientBase& Clients) {
+        TRelances relances(Store, Debts, Clients, letters, rules, SentRelances(journalFile.ReadAll()), Output,
+                           RenderPdf);
+        if (!Options.Preparer.empty()) {
+            return relances.Prepare(Options.Preparer);
+        }
+        if (Options.Envoyer) {
+            TLedgerJournal journal(Store, Debts, journalFile);
+            return relances.Send([&](const std::string& From, const std::string& To,
+                                     const std::string& Message) { return relay->Send(From, To, Message); },
+                                 journal, TRelances::OperatorSender);
+        }
+        // A day asked for is taken at its last second: what was sent that day counts.
+        constexpr TDateTime lastSecond = 1.0 - 1.0 / 86400;
+        relances.List(Options.AsAt ? *Options.AsAt + lastSecond : Now(), Options.Csv);
+        return true;
+    });
+}
+
 // Runs the tool on the open ledger; false when it could not.
 bool RunOn(const TToolOptions& Options, TXMLDBManager& Store, const TToolOutput& Output,
            const TToolCharts& Charts, const TPdfBatchRenderer& RenderPdf) {
@@ -217,6 +270,13 @@ bool RunOn(const TToolOptions& Options, TXMLDBManager& Store, const TToolOutput&
     case TTool::Releve:
     case TTool::Releves:
         return RunRelevesPdf(Options, Store, Output, RenderPdf);
+    case TTool::Dettes:
+        return WithClientBase(Store, Output, "dettes", [&](const TDebts& Debts, const TClientBase& Clients) {
+            TDettes(Store, Debts, Clients, Output).Run(Options.Csv);
+            return true;
+        });
+    case TTool::Relances:
+        return RunRelances(Options, Store, Output, RenderPdf);
     default: // runs without the ledger
         break;
     }
@@ -269,7 +329,7 @@ int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, c
     }
     const TToolOptions& options = *commandLine.Options;
     TFileLockAttempt lock;
-    if (ChangesLedger(options.Tool)) {
+    if (HoldsLedger(options)) {
         lock = TKestrune_Form::LockLedger();
         if (lock.HeldElsewhere) {
             // ./trace.txt belongs to the server that holds the ledger: only standard error hears of it.
@@ -279,7 +339,7 @@ int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, c
         }
     }
     TToolTrace trace(Streams.Err);
-    if (ChangesLedger(options.Tool) && !lock.Lock) {
+    if (HoldsLedger(options) && !lock.Lock) {
         M.Error("kestrune_server --tool :", lock.Cause);
         return ToolCouldNotRun;
     }
@@ -287,9 +347,19 @@ int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, c
     if (Streams.ShowProgress) {
         ShowProgressOn(console, Streams.Err);
     }
-    // The lines wait until the tool has run: a run that fails half-way prints nothing.
+    // The lines wait until the tool has run: a run that fails half-way prints nothing. A sending run
+    // says what it sent as it goes: what went out cannot be taken back, and must be told even when
+    // a later message stops the run.
     std::vector<std::string> lines;
-    const TToolOutput output{.WriteLine = [&lines](const std::string& Line) { lines.push_back(Line); },
+    const bool saysAsItGoes = options.Tool == TTool::Relances && options.Envoyer;
+    const TToolOutput output{.WriteLine =
+                                 [&lines, &Streams, saysAsItGoes](const std::string& Line) {
+                                     if (saysAsItGoes) {
+                                         Streams.Out << PrintableLine(Line) << std::endl;
+                                     } else {
+                                         lines.push_back(Line);
+                                     }
+                                 },
                              .Console = console,
                              .ProcessEvents = [] { QCoreApplication::processEvents(); },
                              .WriteProgress =

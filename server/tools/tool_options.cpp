@@ -18,7 +18,7 @@ struct TToolName {
     const char* Description;
 };
 
-constexpr std::array<TToolName, 10> ToolNames = {{
+constexpr std::array<TToolName, 12> ToolNames = {{
     {"verif-bases", TTool::VerifBases, "", "la verification de la base (sans rien changer)"},
     {"historique-situations", TTool::HistoriqueSituations, "[--de mm/aaaa --a mm/aaaa] [--chart FICHIER]",
      "l'historique des situations, de 01/2015 a 12/2019 sans --de ni --a"},
@@ -37,6 +37,11 @@ constexpr std::array<TToolName, 10> ToolNames = {{
     {"sauvegardes", TTool::Sauvegardes, "", "les sauvegardes du registre, les plus anciennes d'abord"},
     {"restaurer", TTool::Restaurer, "SAUVEGARDE | --au \"jj/mm/aaaa hh:mm:ss\" [--resume]",
      "remet une sauvegarde, ou le registre tel qu'il etait a ce moment (serveur arrete)"},
+    {"dettes", TTool::Dettes, "[--csv]",
+     "la dette, le score et le delai moyen de paiement de chaque client (demande la base au serveur "
+     "clients)"},
+    {"relances", TTool::Relances, "[--au jj/mm/aaaa] [--csv] | --preparer DOSSIER | --envoyer",
+     "les clients a relancer ce jour ; les messages prets, ou envoyes par le relais [smtp] (serveur arrete)"},
 }};
 
 // The tools whose only output is their PDF: --pdf is required.
@@ -76,7 +81,7 @@ std::optional<std::string> ReadNonEmpty(const std::string& Value, std::string& I
     return std::nullopt;
 }
 
-const std::array<TOption, 12> Options = {{
+const std::array<TOption, 14> Options = {{
     {"--de", Bit(TTool::HistoriqueSituations), true,
      [](const std::string& Value, TToolOptions& Into) {
          return ReadMonthInto(Value, Into.Months.First, "--de");
@@ -85,7 +90,7 @@ const std::array<TOption, 12> Options = {{
      [](const std::string& Value, TToolOptions& Into) {
          return ReadMonthInto(Value, Into.Months.Last, "--a");
      }},
-    {"--au", Bit(TTool::BalanceAgee), true,
+    {"--au", Bit(TTool::BalanceAgee) | Bit(TTool::Relances), true,
      [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
          Into.AsAt = AsAtDate(Value);
          if (!Into.AsAt) {
@@ -93,7 +98,7 @@ const std::array<TOption, 12> Options = {{
          }
          return std::nullopt;
      }},
-    {"--csv", Bit(TTool::BalanceAgee), false,
+    {"--csv", Bit(TTool::BalanceAgee) | Bit(TTool::Dettes) | Bit(TTool::Relances), false,
      [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
          Into.Csv = true;
          return std::nullopt;
@@ -133,6 +138,14 @@ const std::array<TOption, 12> Options = {{
          Into.Resume = true;
          return std::nullopt;
      }},
+    {"--preparer", Bit(TTool::Relances), true,
+     [](const std::string& Value,
+        TToolOptions& Into) { return ReadNonEmpty(Value, Into.Preparer, "--preparer"); }},
+    {"--envoyer", Bit(TTool::Relances), false,
+     [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
+         Into.Envoyer = true;
+         return std::nullopt;
+     }},
 }};
 
 // restaurer takes one backup, or one moment.
@@ -142,6 +155,18 @@ std::optional<std::string> CheckRestaurer(const TToolOptions& Parsed) {
     }
     if (Parsed.Resume && !Parsed.Moment) {
         return std::string("--resume va avec --au");
+    }
+    return std::nullopt;
+}
+
+// relances lists, prepares or sends: one at a time. What is sent is sent now, dated now.
+std::optional<std::string> CheckRelances(const TToolOptions& Parsed) {
+    const int asked = (Parsed.Csv ? 1 : 0) + (Parsed.Preparer.empty() ? 0 : 1) + (Parsed.Envoyer ? 1 : 0);
+    if (asked > 1) {
+        return std::string("relances : --csv, --preparer et --envoyer s'excluent");
+    }
+    if (Parsed.AsAt && (Parsed.Envoyer || !Parsed.Preparer.empty())) {
+        return std::string("relances : --au ne va qu'avec la liste ; les messages sont ceux d'aujourd'hui");
     }
     return std::nullopt;
 }
@@ -216,6 +241,11 @@ TToolCommandLine ParseToolCommandLine(const std::vector<std::string>& Args) {
             return Wrong(*error);
         }
     }
+    if (options.Tool == TTool::Relances) {
+        if (std::optional<std::string> error = CheckRelances(options)) {
+            return Wrong(*error);
+        }
+    }
     return {.Options = options, .Error = ""};
 }
 
@@ -238,5 +268,6 @@ void WriteToolUsage(std::ostream& Err) {
     Err << "FICHIER : un graphique PNG ou SVG selon son extension (.png ou .svg)\n";
     Err << "DOSSIER : cree au besoin ; un fichier CODE.pdf par client, PAYS.pdf ou PAYS-VILLE.pdf pour le "
            "pays\n";
+    Err << "DOSSIER de relances : cree au besoin ; un message CODE.eml par client a relancer\n";
     Err << "SAUVEGARDE : un nom de fichier de Data/Sauvegardes (voir sauvegardes), ou un chemin\n";
 }

@@ -20,16 +20,18 @@ enum class TTool {
     Releve,
     Releves,
     Sauvegardes,
-    Restaurer
+    Restaurer,
+    Dettes,
+    Relances
 };
 
 struct TToolOptions {
     TTool Tool = TTool::VerifBases;
     // historique-situations: --de and --a.
     TMonthRange Months;
-    // balance-agee: --au; today when none.
+    // balance-agee, relances: --au; today when none.
     std::optional<TDateTime> AsAt;
-    // balance-agee: --csv.
+    // balance-agee, dettes, relances: --csv.
     bool Csv = false;
     // historique-situations, balance-agee: --chart; empty when no chart is asked for.
     std::string ChartFile;
@@ -48,6 +50,9 @@ struct TToolOptions {
     std::string BackupFile;
     std::optional<TDateTime> Moment;
     bool Resume = false;
+    // relances: the folder of the prepared messages (--preparer), and whether to send them (--envoyer).
+    std::string Preparer;
+    bool Envoyer = false;
 };
 
 struct TToolCommandLine {

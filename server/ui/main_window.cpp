@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -66,6 +67,8 @@ TMainWindowActions FormActions(TKestrune_Form& Form, std::function<void()> FormC
                     return TChartWindowContent{ToQString(BalanceAgeeTitle(balance)),
                                                BalanceAgeeTable(balance), AgedBalanceChart(balance)};
                 },
+            .RelancesPreview = [&Form] { return Form.RelancesPreview(); },
+            .RelancesSend = [&Form] { Form.RelancesSend(ReportPdfs); },
             .FormClose = std::move(FormClose)};
 }
 
@@ -98,6 +101,7 @@ TMainWindow::TMainWindow(TKestruneConsole& Console, TMainWindowActions Actions)
     fLabel2 = AddLabel(this, "Label2");
     fLabel2->move(19, 500);
     fSavePdf = AddButton("SavePdf", "Enregistrer en PDF", {490, 496, 130, 23}, [this] { SaveReportAsPdf(); });
+    AddButton("Relances", "Relances du jour", {360, 496, 120, 23}, [this] { RunRelances(); });
 
     fConsole.OnChange = [this] { fDeferredRefresh.Request(); };
     Refresh();
@@ -119,6 +123,23 @@ void TMainWindow::SaveReportAsPdf() {
     dialog.setDefaultSuffix("pdf");
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         WritePdfFile(fConsole.RichMemo1, ReportPdf, dialog.selectedFiles().front().toStdString());
+    }
+}
+
+void TMainWindow::RunRelances() {
+    if (!fActions.RelancesPreview || !fActions.RelancesSend) {
+        return;
+    }
+    const size_t due = fActions.RelancesPreview();
+    if (due == 0) {
+        return;
+    }
+    QMessageBox box(QMessageBox::Question, "Relances du jour",
+                    QString("Envoyer maintenant les relances des %1 clients listes ?").arg(due),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() == QMessageBox::Yes) {
+        fActions.RelancesSend();
     }
 }
 

@@ -23,6 +23,9 @@ struct TMainWindowActions {
     std::function<void()> Button6Click = nullptr;
     // The aged receivables' table and chart.
     std::function<TChartWindowContent()> BalanceAgeeClick = nullptr;
+    // The day's dunning run: who is due, to the request log (how many), then, once agreed, the sending.
+    std::function<size_t()> RelancesPreview = nullptr;
+    std::function<void()> RelancesSend = nullptr;
     std::function<void()> FormClose = nullptr;
 };
 
@@ -51,6 +54,8 @@ private:
     // Asks for a file and writes the report the preview shows to it as PDF, whole or not at all; a
     // failure reaches the operator's box.
     void SaveReportAsPdf();
+    // Shows who is due for a reminder, and sends their reminders once the operator agrees.
+    void RunRelances();
     TKestruneConsole& fConsole;
     TMainWindowActions fActions;
     TDeferredCall fDeferredRefresh{std::chrono::milliseconds(0), [this] { Refresh(); }, true};

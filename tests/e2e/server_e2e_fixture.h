@@ -7,13 +7,17 @@
 #include <QEventLoop>
 #include <QNetworkDatagram>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "lcommunicator_unit.h"
 #include "support/qt_application.h"
@@ -81,8 +85,52 @@ inline std::string Text(const QByteArray& Bytes) {
     return std::string(Bytes.constData(), static_cast<size_t>(Bytes.size()));
 }
 // A fresh working folder for the real programs over loopback UDP, and a workstation to ask them.
+// The lines of a program's output.
+inline std::vector<std::string> Lines(const std::string& Text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(Text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// How an operator tool ended: its exit code (nothing when it crashed or was killed) and its output.
+struct TToolRun {
+    std::optional<int> ExitCode;
+    std::string Out;
+    std::string Err;
+};
+
 class TServerE2EFixture : public testing::Test {
 protected:
+    // `kestrune_server ARGS` in the working folder, run as from a terminal without any display,
+    // whatever the tests' environment holds; Prepare sets up the process further before it starts.
+    TToolRun RunTool(const QStringList& Args, int DeadlineMs = ProgramDeadlineMs,
+                     const std::function<void(QProcess&)>& Prepare = nullptr) {
+        QProcess tool;
+        if (Prepare) {
+            Prepare(tool);
+        }
+        tool.setWorkingDirectory(QString::fromStdString(fDir.Path().string()));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+            environment.remove(name);
+        }
+        tool.setProcessEnvironment(environment);
+        tool.start(KESTRUNE_SERVER_PATH, Args);
+        TToolRun run;
+        if (tool.waitForFinished(DeadlineMs) && tool.exitStatus() == QProcess::NormalExit) {
+            run.ExitCode = tool.exitCode();
+        } else {
+            tool.kill();
+            tool.waitForFinished();
+        }
+        run.Out = Text(tool.readAllStandardOutput());
+        run.Err = Text(tool.readAllStandardError());
+        return run;
+    }
+
     // Fills the folder with the server's Data/ (the shipped reference tables, LedgerText, settings with
     // free ports then MoreSettings) and the client file ClientFileText, and starts both programs in
     // it: first the clients server, so that the base request sent at the server's start-up finds it

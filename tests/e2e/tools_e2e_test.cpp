@@ -1,10 +1,8 @@
-#include <QProcessEnvironment>
 #include <QStringList>
 #include <QThread>
 #include <algorithm>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <sys/resource.h>
 
 #include "e2e/server_e2e_fixture.h"
@@ -32,12 +30,6 @@ std::string Ledger() {
 const std::string ClientFile = "Code;Societe;Adresse;Ville;Pays;Telephone1;Telephone2;Email\n"
                                "0001;PHARMACIE DU CENTRE;BP 1205 AKWA;DOUALA;CAMEROUN;+237 1;+237 2;\n";
 
-struct TToolRun {
-    std::optional<int> ExitCode;
-    std::string Out;
-    std::string Err;
-};
-
 // The width and height a PNG file's header gives.
 std::pair<uint32_t, uint32_t> PngSize(const std::string& Png) {
     const auto number = [&Png](size_t At) {
@@ -49,15 +41,6 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& Png) {
     };
     EXPECT_EQ(Png.substr(1, 3), "PNG");
     return {number(16), number(20)};
-}
-
-std::vector<std::string> Lines(const std::string& Text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(Text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // The headings of the consistency check, with the lines found under some of them.
@@ -85,33 +68,6 @@ protected:
         std::filesystem::copy(std::filesystem::path(KESTRUNE_SOURCE_DIR) / "Data", "Data");
         WriteWholeFile("Data/Paiements.xml", LedgerText);
         WriteSettings(FreeUdpPort(), FreeUdpPort());
-    }
-
-    // Run as from a terminal without any display, whatever the tests' environment holds; Prepare
-    // sets up the process further before it starts.
-    TToolRun RunTool(const QStringList& Args, int DeadlineMs = ProgramDeadlineMs,
-                     const std::function<void(QProcess&)>& Prepare = nullptr) {
-        QProcess tool;
-        if (Prepare) {
-            Prepare(tool);
-        }
-        tool.setWorkingDirectory(QString::fromStdString(fDir.Path().string()));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-            environment.remove(name);
-        }
-        tool.setProcessEnvironment(environment);
-        tool.start(KESTRUNE_SERVER_PATH, Args);
-        TToolRun run;
-        if (tool.waitForFinished(DeadlineMs) && tool.exitStatus() == QProcess::NormalExit) {
-            run.ExitCode = tool.exitCode();
-        } else {
-            tool.kill();
-            tool.waitForFinished();
-        }
-        run.Out = Text(tool.readAllStandardOutput());
-        run.Err = Text(tool.readAllStandardError());
-        return run;
     }
 };
 

@@ -131,6 +131,24 @@ TEST_F(LedgerRestoreTest, BringsTheLedgerBackAsItStoodAtAMoment) {
     EXPECT_EQ(Ledger(), fStates[1]);
 }
 
+// A reminder sent between two changes changed nothing in the ledger: the restore passes over its line.
+TEST_F(LedgerRestoreTest, AReminderSentInBetweenIsNotAChangeToMakeAgain) {
+    const std::string relance =
+        "01/06/2021 12:00:15 operateur relance facture=\"\" client=\"0123\" "
+        "message=\"niveau=1;id=<a@example.com>;FA10001=70,00\" avant=\"\" apres=\"relance 1\"";
+    EditJournal([&](const std::string& Line) {
+        return Line.starts_with("01/06/2021 12:00:20") ? relance + "\n" + Line : Line;
+    });
+    const std::vector<std::string> journal = TJournalFile().ReadAll();
+    ASSERT_EQ(journal.size(), 5U);
+    const TToolRun run = Tool({"restaurer", "--au", "01/06/2021 12:00:25"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Lines(run.Out),
+              (std::vector<std::string>{"sauvegarde : " + StartBackup + " du 01/06/2021 12:00:00", journal[1],
+                                        journal[3]}));
+    EXPECT_EQ(Ledger(), fStates[2]);
+}
+
 TEST_F(LedgerRestoreTest, PutsABackBackAndListsTheBackups) {
     WriteWholeFile("Data/Sauvegardes/Paiements-20210601-120001.xml", "<ledger>\x1b");
     TToolRun run = Tool({"restaurer", StartBackup});

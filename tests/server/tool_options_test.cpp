@@ -60,6 +60,22 @@ TEST(ToolOptionsTest, EachToolTakesItsOwnOptions) {
     EXPECT_EQ(releves.Options->Pdf, "out");
     EXPECT_EQ(releves.Options->Pays, "CAMEROUN");
     EXPECT_EQ(releves.Options->Ville, "DOUALA");
+
+    const TToolCommandLine relances = ParseToolCommandLine(Words("--tool relances --csv --au 01/06/2021"));
+    ASSERT_TRUE(relances.Options) << relances.Error;
+    EXPECT_EQ(relances.Options->Tool, TTool::Relances);
+    EXPECT_EQ(relances.Options->AsAt, EncodeDate(2021, 6, 1));
+    EXPECT_TRUE(relances.Options->Csv);
+    const TToolCommandLine prepared = ParseToolCommandLine(Words("--tool relances --preparer out"));
+    ASSERT_TRUE(prepared.Options) << prepared.Error;
+    EXPECT_EQ(prepared.Options->Preparer, "out");
+    EXPECT_FALSE(prepared.Options->Envoyer);
+    const TToolCommandLine sent = ParseToolCommandLine(Words("--tool relances --envoyer"));
+    ASSERT_TRUE(sent.Options) << sent.Error;
+    EXPECT_TRUE(sent.Options->Envoyer);
+    const TToolCommandLine dettes = ParseToolCommandLine(Words("--tool dettes --csv"));
+    ASSERT_TRUE(dettes.Options) << dettes.Error;
+    EXPECT_EQ(dettes.Options->Tool, TTool::Dettes);
 }
 
 TEST(ToolOptionsTest, AWrongCommandLineSaysWhatIsWrong) {
@@ -100,6 +116,12 @@ TEST(ToolOptionsTest, AWrongCommandLineSaysWhatIsWrong) {
         {{"--tool", "releves", "--pdf", ""}, "valeur vide pour --pdf"},
         {{"--tool", "releves", "--ville", "DOUALA", "--pdf", "out"}, "--ville va avec --pays"},
         {{"--tool", "balance-agee", "--pdf", "out"}, "option inconnue pour balance-agee : --pdf"},
+        {{"--tool", "relances", "--preparer", "out", "--envoyer"},
+         "relances : --csv, --preparer et --envoyer s'excluent"},
+        {{"--tool", "relances", "--envoyer", "--au", "01/06/2021"},
+         "relances : --au ne va qu'avec la liste ; les messages sont ceux d'aujourd'hui"},
+        {{"--tool", "relances", "--preparer", ""}, "valeur vide pour --preparer"},
+        {{"--tool", "dettes", "--au", "01/06/2021"}, "option inconnue pour dettes : --au"},
     };
     for (const auto& c : cases) {
         const TToolCommandLine parsed = ParseToolCommandLine(c.args);

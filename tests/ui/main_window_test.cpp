@@ -4,6 +4,7 @@
 #include <QChartView>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -50,6 +51,7 @@ TEST(MainWindow, ControlsHaveTheirCaptionsAndPlaces) {
         {"BalanceAgee", "Balance agee", {538, 267, 86, 23}, true},
         // Nothing to save until a report is shown.
         {"SavePdf", "Enregistrer en PDF", {490, 496, 130, 23}, false},
+        {"Relances", "Relances du jour", {360, 496, 120, 23}, true},
     };
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.name);
@@ -322,4 +324,39 @@ TEST(NoticeBox, ErrorsAndNoticesShareOneBoxUntilItCloses) {
     notices.Notify("Show", "apres");
     EXPECT_EQ(notices.Box()->text(), "apres");
     EXPECT_EQ(openBoxes(), 1);
+}
+
+// The day's run shows who is due first; nothing is sent unless the operator agrees, and nothing is
+// asked when nobody is due.
+TEST(MainWindow, TheDaysRemindersAreSentOnlyOnceTheOperatorAgreed) {
+    OffscreenApplication();
+    TKestruneConsole console;
+    size_t due = 2;
+    int previews = 0;
+    int sends = 0;
+    TMainWindow window(console, {.RelancesPreview =
+                                     [&] {
+                                         ++previews;
+                                         return due;
+                                     },
+                                 .RelancesSend = [&] { ++sends; }});
+    auto* button = window.findChild<QPushButton*>("Relances");
+    const auto answerNextBox = [](QMessageBox::StandardButton Answer) {
+        QTimer::singleShot(0, [Answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_NE(box->text().indexOf("2 clients"), -1) << box->text().toStdString();
+            box->button(Answer)->click();
+        });
+    };
+    answerNextBox(QMessageBox::No);
+    button->click();
+    EXPECT_EQ(sends, 0);
+    answerNextBox(QMessageBox::Yes);
+    button->click();
+    EXPECT_EQ(sends, 1);
+    due = 0;
+    button->click();
+    EXPECT_EQ(previews, 3);
+    EXPECT_EQ(sends, 1);
 }
