@@ -122,10 +122,14 @@ std::string EncodedWords(const std::string& Text) {
 }
 
 std::string PhraseText(const std::string& Text) {
-    const bool atoms = std::all_of(Text.begin(), Text.end(), [](char c) {
+    // A name is one line for every reader: its control bytes (a line break) are read as blanks.
+    std::string name = Text;
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c >= 0 && c < 0x20; }, ' ');
+    const bool atoms = std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ';
     });
-    return atoms && IsPlainHeaderText(Text) ? Text : EncodedWords(Text);
+    return atoms && IsPlainHeaderText(name) ? name : EncodedWords(name);
 }
 
 std::string MailDate(TDateTime Date, int UtcOffsetMinutes) {

@@ -40,8 +40,9 @@ std::string MimeText(const TMimeMessage& Message, const std::string& Boundary);
 // encoded word, otherwise as UTF-8 encoded words (base64) of whole characters, folded between words.
 // Bytes that are not UTF-8 become U+FFFD.
 std::string HeaderText(const std::string& Text);
-// Text as the name before an address: as it is when made of letters, digits and blanks only,
-// otherwise as encoded words (a comma, a quote or an angle bracket would change the address).
+// Text as the name before an address, its control bytes (a line break) made blanks: as it is when
+// made of letters, digits and blanks only, otherwise as encoded words (a comma, a quote or an angle
+// bracket would change the address).
 std::string PhraseText(const std::string& Text);
 // Text as UTF-8 encoded words.
 std::string EncodedWords(const std::string& Text);

@@ -23,10 +23,11 @@ size_t ReadUpload(char* Buffer, size_t Size, size_t Count, void* Data) {
     return length;
 }
 
-// Keeps the relay's replies only (never what we send, which holds the credentials): its last reply
-// is its word on a refusal.
-int KeepReplies(CURL*, curl_infotype Type, char* Data, size_t Size, void* Words) {
-    if (Type == CURLINFO_HEADER_IN) {
+// Keeps the relay's refusals only (never what we send, which holds the credentials): its last
+// reply of class 4 or 5 is its word on a message it did not take; what it says after (its goodbye)
+// tells nothing.
+int KeepRefusals(CURL*, curl_infotype Type, char* Data, size_t Size, void* Words) {
+    if (Type == CURLINFO_HEADER_IN && Size > 0 && (Data[0] == '4' || Data[0] == '5')) {
         std::string line(Data, Size);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
             line.pop_back();
@@ -64,7 +65,7 @@ TRelayAnswer TSmtpRelay::Send(const std::string& From, const std::string& To, co
     const std::string from = "<" + From + ">";
     curl_slist* recipients = curl_slist_append(nullptr, ("<" + To + ">").c_str());
     TUpload upload{.Text = Message};
-    std::string replies;
+    std::string refusal;
     char error[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp");
@@ -83,19 +84,16 @@ TRelayAnswer TSmtpRelay::Send(const std::string& From, const std::string& To, co
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, TransferTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    // Verbose only to hear the relay's replies through KeepReplies, which writes nothing anywhere.
+    // Verbose only to hear the relay's replies through KeepRefusals, which writes nothing anywhere.
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, KeepReplies);
-    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &replies);
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, KeepRefusals);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &refusal);
     const CURLcode result = curl_easy_perform(curl);
     curl_slist_free_all(recipients);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     if (result == CURLE_OK) {
-        return {.Accepted = true, .Words = replies};
+        return {.Accepted = true, .Words = ""};
     }
-    long code = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
-    std::string words =
-        code >= 400 && !replies.empty() ? replies : (*error != '\0' ? error : curl_easy_strerror(result));
-    return {.Accepted = false, .Words = words};
+    return {.Accepted = false,
+            .Words = !refusal.empty() ? refusal : (*error != '\0' ? error : curl_easy_strerror(result))};
 }
