@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int DaysToPay = 30;
+// "dd/mm/yyyy hh:nn:ss"
+constexpr size_t StampLength = 19;
 
 // Whole days from one moment to another, by calendar day.
 int DaysBetween(TDateTime From, TDateTime To) {
@@ -117,7 +119,8 @@ std::optional<TSentRelance> SentRelanceOf(const TJournalEntry& Entry) {
     if (Entry.Command != TLedgerJournal::RelanceCommand) {
         return std::nullopt;
     }
-    const std::optional<TDateTime> stamp = TryStrToDateTime(Entry.Stamp);
+    // To the second: a stamp may go on with finer parts.
+    const std::optional<TDateTime> stamp = TryStrToDateTime(Entry.Stamp.substr(0, StampLength));
     const std::string message = Entry.WholeMessage().value_or(Entry.Message);
     const std::string level = SM.GetField(message, 1, ';');
     if (!stamp || !level.starts_with("niveau=") || level.size() != 8 || level[7] < '1' ||
