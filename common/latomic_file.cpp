@@ -179,6 +179,54 @@ bool WriteWithCopiesFrom(const std::string& FileName, std::optional<int> CopySou
 
 } // namespace
 
+bool WriteFilesAtomically(const std::vector<std::pair<std::string, std::string>>& Files, std::string& Cause) {
+    std::vector<std::string> temps;
+    const auto dropTemps = [&temps](size_t From) {
+        for (size_t i = From; i < temps.size(); ++i) {
+            ::unlink(temps[i].c_str());
+        }
+    };
+    for (const auto& [fileName, text] : Files) {
+        const std::string tempName = fileName + ".tmp";
+        const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            dropTemps(0);
+            return Fail(Cause, "creation de", tempName, errno);
+        }
+        temps.push_back(tempName);
+        TFileOutput output(fd, -1);
+        output.Write(text);
+        const int writeError = output.Flush();
+        if (writeError != 0 || ::close(fd) != 0) {
+            const int error = writeError != 0 ? writeError : errno;
+            dropTemps(0);
+            return Fail(Cause, "ecriture de", tempName, error);
+        }
+    }
+    if (temps.empty()) {
+        return true;
+    }
+    // One flush of the file system for the whole batch, through any file of it.
+    const int lastFd = ::open(temps.back().c_str(), O_RDONLY | O_CLOEXEC);
+    if (lastFd < 0 || ::syncfs(lastFd) != 0) {
+        const int error = errno;
+        if (lastFd >= 0) {
+            ::close(lastFd);
+        }
+        dropTemps(0);
+        return Fail(Cause, "synchronisation de", temps.back(), error);
+    }
+    ::close(lastFd);
+    for (size_t i = 0; i < Files.size(); ++i) {
+        if (::rename(temps[i].c_str(), Files[i].first.c_str()) != 0) {
+            const int error = errno;
+            dropTemps(i);
+            return Fail(Cause, "remplacement de", Files[i].first, error);
+        }
+    }
+    return SyncFolderOf(Files.back().first, Cause);
+}
+
 void SetBeforeReplaceHook(TBeforeReplaceHook Hook) {
     BeforeReplace = std::move(Hook);
 }

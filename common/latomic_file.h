@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "lfile_identity.h"
 
@@ -33,6 +35,13 @@ using TCheckWritten = std::function<bool(int Fd, std::string& Cause)>;
 bool WriteFileAtomically(const std::string& FileName, const TProduceOutput& Produce, std::string& Cause,
                          std::optional<TFileIdentity>* Written = nullptr,
                          const TCheckWritten& Check = nullptr);
+
+// Writes each text as the whole content of its file, as WriteFileAtomically does, for many small files
+// of one folder at once: every temporary file is written, then all of them are flushed to the disk
+// together, renamed, and the folder flushed once, so that a batch costs two flushes instead of two a
+// file. Each file is whole or not replaced. On failure returns false with the cause; the files renamed
+// before it stay, whole, and no temporary file is left.
+bool WriteFilesAtomically(const std::vector<std::pair<std::string, std::string>>& Files, std::string& Cause);
 
 // Writes as the whole content of FileName a copy of the file open as SourceFd, as it stands now: a file
 // of its own, which no later change of the original reaches (not a link to it). The bytes are copied

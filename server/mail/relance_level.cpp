@@ -97,8 +97,10 @@ TRelanceState RelanceStateOf(const TClientAccount& Account, const std::vector<TS
                                                        [daysLate](int Days) { return daysLate >= Days; }));
     const int next = counted == nullptr ? 1 : std::min(counted->Level + 1, TRelanceRules::Levels);
     state.Level = std::min(reached, next);
-    state.Due =
-        state.Level > 0 && (counted == nullptr || DaysBetween(counted->Stamp, Now) >= Rules.Intervalle);
+    // Never two reminders to a client on one day, whatever the first one named.
+    const bool sentToday = state.LastSent && DaysBetween(state.LastSent->Stamp, Now) < 1;
+    state.Due = state.Level > 0 && !sentToday &&
+                (counted == nullptr || DaysBetween(counted->Stamp, Now) >= Rules.Intervalle);
     return state;
 }
 

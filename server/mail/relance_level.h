@@ -31,7 +31,8 @@ struct TOverdueFacture {
 struct TRelanceState {
     // The level of the reminder to send now; 0 when the client is not to be reminded at all.
     int Level = 0;
-    // Whether a reminder goes now: a level, and the interval since the last one passed.
+    // Whether a reminder goes now: a level, the interval since the last one that counts passed, and
+    // none sent to the client this day.
     bool Due = false;
     // The overdue invoices still open with something left due, in ledger order, and their sum.
     std::vector<TOverdueFacture> Overdue = {};

@@ -101,7 +101,8 @@ size_t TRelances::List(TDateTime Now, bool Csv) {
 
 bool TRelances::ForEachMessage(
     const std::vector<TDueClient>& Due, TDateTime Now,
-    const std::function<bool(const TDueClient&, const TMimeMessage&, const std::string&)>& Use) {
+    const std::function<bool(const TDueClient&, const TMimeMessage&, const std::string&)>& Use,
+    const std::function<bool()>& EndOfBatch) {
     fOutput.Console.SetProgressMax(static_cast<int>(Due.size()));
     for (size_t first = 0; first < Due.size(); first += BatchSize) {
         const size_t last = std::min(Due.size(), first + BatchSize);
@@ -147,6 +148,9 @@ bool TRelances::ForEachMessage(
                 return false;
             }
         }
+        if (!EndOfBatch()) {
+            return false;
+        }
         fOutput.Console.SetProgress(static_cast<int>(last));
         fOutput.ProcessEvents();
     }
@@ -162,17 +166,31 @@ bool TRelances::Prepare(const std::string& Folder) {
     }
     const TDateTime now = Now();
     size_t written = 0;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> lines;
     const bool ran = ForEachMessage(
         DueClients(now), now,
         [&](const TDueClient& Client, const TMimeMessage& Message, const std::string& Text) {
-            std::string cause;
-            if (!WriteFileAtomically(EmlIn(Folder, Client.Code), Text, cause)) {
-                M.Error("relances : message non ecrit :", cause);
-                return false;
-            }
-            fOutput.WriteLine(TMessenger::Join(Client.Code, "niveau", Client.State.Level, Message.To));
-            ++written;
+            files.emplace_back(EmlIn(Folder, Client.Code), Text);
+            lines.push_back(TMessenger::Join(Client.Code, "niveau", Client.State.Level, Message.To));
             return true;
+        },
+        [&] {
+            // A batch's files are flushed to the disk together: one flush per file would cost more
+            // than all the rest of the run.
+            std::string cause;
+            const bool batchWritten = WriteFilesAtomically(files, cause);
+            if (!batchWritten) {
+                M.Error("relances : messages non ecrits :", cause);
+            } else {
+                for (const std::string& line : lines) {
+                    fOutput.WriteLine(line);
+                }
+                written += files.size();
+            }
+            files.clear();
+            lines.clear();
+            return batchWritten;
         });
     if (ran) {
         fOutput.WriteLine(std::to_string(written) + " messages prets");

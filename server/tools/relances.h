@@ -57,7 +57,7 @@ public:
     // The table as aligned lines, or as CSV; how many clients are due.
     size_t List(TDateTime Now, bool Csv);
     // CODE.eml in Folder (created when missing) for each client due now, each written whole or not at
-    // all; false at the first that could not be written or drawn.
+    // all, a batch at a time; false at the first batch that could not be written or drawn.
     bool Prepare(const std::string& Folder);
     // Sends each reminder due now through Send and records those accepted in Journal in the name of
     // Sender; a refused one is reported with the relay's words and the run goes on. False when one
@@ -66,12 +66,12 @@ public:
 
 private:
     // The message of each of Due that has one, in order, prepared BatchSize at a time; Use is given
-    // the client, the message and its text. False when a statement could not be drawn, or Use gave
-    // false (which stops the run).
+    // the client, the message and its text, EndOfBatch is called after each batch. False when a
+    // statement could not be drawn, or Use or EndOfBatch gave false (which stops the run).
     bool ForEachMessage(
         const std::vector<TDueClient>& Due, TDateTime Now,
-        const std::function<bool(const TDueClient&, const TMimeMessage&, const std::string&)>& Use);
-
+        const std::function<bool(const TDueClient&, const TMimeMessage&, const std::string&)>& Use,
+        const std::function<bool()>& EndOfBatch = [] { return true; });
     const TXMLDBManager& fStore;
     const TDebts& fDebts;
     const TClientBase& fClients;

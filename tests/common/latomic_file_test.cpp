@@ -130,3 +130,27 @@ TEST(CopyFileAtomically, CopiesWhatTheOriginalHoldsIntoAFileOfItsOwn) {
     EXPECT_FALSE(CopyFileAtomically(-1, "none.xml", cause));
     EXPECT_FALSE(fs::exists("none.xml"));
 }
+
+TEST(WriteFilesAtomically, ABatchIsWrittenWholeOrLeavesEveryFileAsItWas) {
+    const TScopedWorkDir dir;
+    std::string cause;
+    ASSERT_TRUE(WriteFilesAtomically({{"a.eml", "premier"}, {"b.eml", std::string(5000, 'b')}}, cause))
+        << cause;
+    EXPECT_EQ(ReadWholeFile("a.eml"), "premier");
+    EXPECT_EQ(ReadWholeFile("b.eml"), std::string(5000, 'b'));
+    EXPECT_TRUE(WriteFilesAtomically({}, cause));
+
+    {
+        // The second file cannot be written whole: neither is replaced, no temporary file stays.
+        const TScopedFileSizeLimit fullDisk(1000);
+        EXPECT_FALSE(WriteFilesAtomically({{"a.eml", "second"}, {"b.eml", std::string(2000, 'c')}}, cause));
+    }
+    EXPECT_EQ(cause, "ecriture de b.eml.tmp : File too large");
+    EXPECT_EQ(ReadWholeFile("a.eml"), "premier");
+    EXPECT_EQ(ReadWholeFile("b.eml"), std::string(5000, 'b'));
+    EXPECT_FALSE(std::filesystem::exists("a.eml.tmp"));
+    EXPECT_FALSE(std::filesystem::exists("b.eml.tmp"));
+
+    EXPECT_FALSE(WriteFilesAtomically({{"dossier/absent.eml", "x"}}, cause));
+    EXPECT_EQ(cause, "creation de dossier/absent.eml.tmp : No such file or directory");
+}

@@ -111,7 +111,7 @@ TEST_F(RelancesToolTest, AMessageThatCannotBeWrittenIsNotWrittenAtAllAndStopsThe
     EXPECT_FALSE(std::filesystem::exists("out/0001.eml.tmp"));
     EXPECT_TRUE(fLines.empty());
     ASSERT_FALSE(fMessages.Errors().empty());
-    EXPECT_NE(fMessages.Errors()[0].find("relances : message non ecrit"), std::string::npos)
+    EXPECT_NE(fMessages.Errors()[0].find("relances : messages non ecrits"), std::string::npos)
         << fMessages.Errors()[0];
 }
 
