@@ -1,6 +1,7 @@
 #include "ledger_backups.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -21,15 +22,24 @@
 
 namespace {
 
-// Removes the backups taken before Oldest, but never Newest. Answers what could not be removed.
-std::vector<std::string> Prune(const std::string& Folder, TDateTime Oldest, const std::string& Newest) {
+std::string ComparablePath(const std::filesystem::path& Path) {
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(Path, ignored).string();
+}
+
+// Removes the backups taken before Oldest, but never Newest nor one of Kept. Answers what could not
+// be removed.
+std::vector<std::string> Prune(const std::string& Folder, TDateTime Oldest, const std::string& Newest,
+                               const std::vector<std::string>& Kept) {
     std::vector<std::string> failures;
     for (const TBackupName& backup : ListBackups(Folder)) {
-        if (backup.Taken >= Oldest || backup.FileName == Newest) {
+        const std::filesystem::path path = std::filesystem::path(Folder) / backup.FileName;
+        if (backup.Taken >= Oldest || backup.FileName == Newest ||
+            std::find(Kept.begin(), Kept.end(), ComparablePath(path)) != Kept.end()) {
             continue;
         }
         std::error_code error;
-        std::filesystem::remove(std::filesystem::path(Folder) / backup.FileName, error);
+        std::filesystem::remove(path, error);
         if (error) {
             failures.push_back("suppression impossible de l'ancienne sauvegarde " + backup.FileName + " : " +
                                error.message());
@@ -69,10 +79,10 @@ std::string TLedgerBackups::Take() {
         .Stamp = DateTimeToStr(now), .Sender = fSender, .Command = JournalCommand, .Message = name};
     fJournal.Append(FormatJournalLine(line));
     const TDateTime oldest = fKeptDays > 0 ? now - fKeptDays : 0;
-    fCopy = std::async(std::launch::async, [this, ledger, name, oldest] {
+    fCopy = std::async(std::launch::async, [this, ledger, name, oldest, kept = fKept] {
         TCopyOutcome outcome;
         if (CopyFileAtomically(ledger, std::string(FolderName) + "/" + name, outcome.Failure) && oldest > 0) {
-            outcome.Warnings = Prune(FolderName, oldest, name);
+            outcome.Warnings = Prune(FolderName, oldest, name, kept);
         }
         ::close(ledger);
         // Told on the event loop, so that the trace hears of a failure at once.
@@ -81,6 +91,10 @@ std::string TLedgerBackups::Take() {
         return outcome;
     });
     return name;
+}
+
+void TLedgerBackups::Keep(const std::string& Path) {
+    fKept.push_back(ComparablePath(Path));
 }
 
 void TLedgerBackups::TakeOncePerDay() {
@@ -129,8 +143,8 @@ int KeptBackupDays(const TIniManager& Settings) {
     int days = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), days);
     if (!text.empty() && (error != std::errc() || end != text.data() + text.size() || days < 0)) {
-        M.Warning("Parametres.ini : [sauvegarde] Jours illisible :", text,
-                  "; toutes les sauvegardes sont gardees");
+        M.Warning("Parametres.ini : [sauvegarde] " + std::string(TLedgerBackups::KeptDaysKey) + "=" + text,
+                  "n'est pas un nombre de jours : toutes les sauvegardes sont gardees");
         return 0;
     }
     return days;

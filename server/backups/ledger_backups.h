@@ -7,7 +7,7 @@
 // has its line in the journal of changes, written when it is asked for, so that the changes that
 // came after it are exactly the lines after that one. A backup that cannot be written is an error in
 // the trace, never a stop. After each backup the older ones beyond the days kept are removed, the
-// newest always kept.
+// newest always kept, and those a restore works from (Keep).
 #include <QObject>
 #include <future>
 #include <optional>
@@ -36,6 +36,10 @@ public:
 
     // The backups of the last Days days are kept, and the newest whatever its age; 0 keeps them all.
     void SetKeptDays(int Days) { fKeptDays = Days; }
+    // The backup at Path (a file of the backups' folder) is never removed by this object's pruning:
+    // a restore must still find the backup it restores once the ledger it replaces is kept, and a
+    // later restore to the same moment the backup it started from.
+    void Keep(const std::string& Path);
     // Starts the backup of the ledger's file as it stands now; its name, or nothing (and an error in
     // the trace) when it cannot start. Its copy's failure is reported when the copy ends.
     std::string Take();
@@ -58,6 +62,8 @@ private:
     TJournalFile& fJournal;
     std::string fSender;
     int fKeptDays = 0;
+    // Their paths, made absolute with their links followed.
+    std::vector<std::string> fKept;
     std::optional<TDateTime> fLastDay;
     std::future<TCopyOutcome> fCopy;
     // Where the end of a copy is told, on the event loop; gone with the object, and what it was told

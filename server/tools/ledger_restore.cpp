@@ -80,6 +80,7 @@ TLedgerRestore::TLedgerRestore(TJournalFile& Journal, TLedgerBackups& Backups, T
 
 bool TLedgerRestore::FromBackup(const std::string& Backup) {
     const std::string path = BackupPath(Backup);
+    fBackups.Keep(path);
     if (!ReadsAsLedger(path) || !Install(path, path)) {
         return false;
     }
@@ -97,6 +98,7 @@ bool TLedgerRestore::ToMoment(TDateTime Moment, bool Summary) {
     }
     const TBackupName& backup = *std::prev(after);
     const std::string path = std::string(TLedgerBackups::FolderName) + "/" + backup.FileName;
+    fBackups.Keep(path);
     const TJournalSpan span = ChangesAfterBackup(fJournal.ReadAll(), backup.FileName, backup.Taken, Moment);
     if (!span.Refusal.empty()) {
         M.Error(ErrorHeading, "le journal ne couvre pas le", DateTimeToStr(Moment), ":", span.Refusal);

@@ -105,8 +105,8 @@ TEST_F(LedgerBackupsTest, KeepsTheDaysTheSettingsSayAndTheNewest) {
     // An absent key is noted, as any setting's; a value that is not a number of days is a warning.
     EXPECT_EQ(fMessages.Warnings(),
               (std::vector<std::string>{"TListOfPairOfStrings.getValue: parametre n'existe pas : Jours",
-                                        "Parametres.ini : [sauvegarde] Jours illisible : -3 ; toutes les "
-                                        "sauvegardes sont gardees"}));
+                                        "Parametres.ini : [sauvegarde] Jours=-3 n'est pas un nombre de "
+                                        "jours : toutes les sauvegardes sont gardees"}));
 }
 
 // A backup that cannot be written is an error in the trace; the caller goes on, and a change saved

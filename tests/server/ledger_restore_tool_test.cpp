@@ -177,6 +177,26 @@ TEST_F(LedgerRestoreTest, PutsABackBackAndListsTheBackups) {
     ExpectRefused({"restaurer", "absente.xml"}, "n'est pas un registre lisible");
 }
 
+// Backups kept for a week, restored three weeks later: the backup restored, and the one a moment
+// starts from, outlive the pruning of the backups each restore takes; an older one does not.
+TEST_F(LedgerRestoreTest, ARestoreNeverPrunesTheBackupItStartsFrom) {
+    const std::string older = "Paiements-20210601-110000.xml";
+    WriteWholeFile(std::string(TLedgerBackups::FolderName) + "/" + older, fStates[0]);
+    WriteWholeFile("Data/Parametres.ini", "[sauvegarde]\nJours=7\n");
+    SetNow(EncodeDateTime(2021, 6, 22, 12, 0, 0));
+    TToolRun run = Tool({"restaurer", StartBackup});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Ledger(), fStates[0]);
+    EXPECT_TRUE(fs::exists(std::string(TLedgerBackups::FolderName) + "/" + StartBackup));
+    EXPECT_FALSE(fs::exists(std::string(TLedgerBackups::FolderName) + "/" + older));
+
+    SetNow(EncodeDateTime(2021, 6, 22, 12, 0, 1));
+    run = Tool({"restaurer", "--au", "01/06/2021 12:00:25", "--resume"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Ledger(), fStates[2]);
+    EXPECT_TRUE(fs::exists(std::string(TLedgerBackups::FolderName) + "/" + StartBackup));
+}
+
 // The journal must cover the whole span from the backup to the moment, else nothing is changed.
 TEST_F(LedgerRestoreTest, RefusesWhatTheJournalDoesNotCoverAndWhileAServerRuns) {
     const std::vector<std::string> journal = TJournalFile().ReadAll();
