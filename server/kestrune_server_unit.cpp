@@ -48,8 +48,10 @@ void TKestrune_Form::FormCreate() {
         throw EStartupError(error.what());
     }
     fSettings = std::make_unique<TIniManager>(SettingsFileName);
+    fParts->RelanceSettings.Read(*fSettings);
+    Listen();
     // The file as read, before the first save puts it in the store's layout; then a backup before the
-    // first save of each day.
+    // first save of each day. Taken once the port is ours: a server that cannot start takes none.
     fParts->Backups.SetKeptDays(KeptBackupDays(*fSettings));
     fParts->Backups.Take();
     fParts->PaiementsXMLDBMgr.SetBeforeWrite([&backups = fParts->Backups] { backups.TakeOncePerDay(); });
@@ -59,26 +61,6 @@ void TKestrune_Form::FormCreate() {
     Console.Label1 = {"Base Clients non chargée", clRed};
     Console.Label2 = {"Date du lancement : " + DateTimeToStr(Now()), clDefault};
     Console.Changed();
-    fParts->RelanceSettings.Read(*fSettings);
-    TServerAccess access = ReadServerAccess(*fSettings, SettingsSection);
-    if (access.Workstations.AdmitsEveryone()) {
-        // Once the loop runs, so that it reaches the trace.
-        QTimer::singleShot(
-            0, [] { M.Warning("PostesAutorises absent ou vide : le serveur repond a toute adresse"); });
-    }
-
-    Kestrune_UDP = fMakeUdp();
-    KestruneComm = std::make_unique<TServerCommunicator>(
-        *Kestrune_UDP, PortSetting(*fSettings, SettingsSection, "ComptaServerPort"),
-        [this](const std::string& Id, const std::string& Msg, const std::string& Ip, uint16_t Port) {
-            return onReceiveKestrune(Id, Msg, Ip, Port);
-        },
-        std::move(access));
-    KestruneComm->Refused().OnRefused = [this] { ShowRefusedCount(); };
-    fParts->Dispatcher.ServeBeside(
-        {.Reply = [this](const std::string& Reply, const std::string& Id,
-                         const TUdpPeer& To) { KestruneComm->SendWithLengthManagement(Reply, Id, To); },
-         .TakeArrived = [this] { Kestrune_UDP->ReceivePending(); }});
 
     Clients_UDP = fMakeUdp();
     ClientsComm = std::make_unique<TClientCommunicator>(
@@ -88,25 +70,38 @@ void TKestrune_Form::FormCreate() {
     ClientsComm->Refused().OnRefused = [this] { ShowRefusedCount(); };
     ShowRefusedCount();
     RequestClientBase();
-    NotifyReadyOnceListening();
+    NotifyServiceReady();
 
     StartTimer(Timer1, SaveInterval, [this] { Timer1Timer(); });
     // A burst of requests rewrites the request log file once; the close writes what still waits.
     Console.DeferLogSaves(true);
 }
 
-void TKestrune_Form::NotifyReadyOnceListening() {
-    if (KestruneComm->IsConnected()) {
-        NotifyServiceReady();
-        return;
+void TKestrune_Form::Listen() {
+    TServerAccess access = ReadServerAccess(*fSettings, SettingsSection);
+    if (access.Workstations.AdmitsEveryone()) {
+        M.Warning("PostesAutorises absent ou vide : le serveur repond a toute adresse");
     }
-    // The port may still be held for a moment (a server stopping): ready once the retry listens.
-    StartTimer(fReadyTimer, TServerCommunicator::ConnexionInterval, [this] {
-        if (KestruneComm->IsConnected()) {
-            fReadyTimer.stop();
-            NotifyServiceReady();
-        }
-    });
+    const uint16_t port = PortSetting(*fSettings, SettingsSection, "ComptaServerPort");
+    const std::string where = access.ListenAddress + ":" + std::to_string(port);
+    Kestrune_UDP = fMakeUdp();
+    KestruneComm = std::make_unique<TServerCommunicator>(
+        *Kestrune_UDP, port,
+        [this](const std::string& Id, const std::string& Msg, const std::string& Ip, uint16_t Port) {
+            return onReceiveKestrune(Id, Msg, Ip, Port);
+        },
+        std::move(access));
+    // A server that does not listen is of no use to anyone: it ends at once, saying why, and the
+    // service manager starts it again later, rather than one that looks started and never answers.
+    if (!KestruneComm->IsConnected()) {
+        throw EStartupError("ecoute impossible sur le port UDP " + where +
+                            " (ComptaServerPort) : " + Kestrune_UDP->ListenFailure());
+    }
+    KestruneComm->Refused().OnRefused = [this] { ShowRefusedCount(); };
+    fParts->Dispatcher.ServeBeside(
+        {.Reply = [this](const std::string& Reply, const std::string& Id,
+                         const TUdpPeer& To) { KestruneComm->SendWithLengthManagement(Reply, Id, To); },
+         .TakeArrived = [this] { Kestrune_UDP->ReceivePending(); }});
 }
 
 bool TKestrune_Form::FormClose() {

@@ -35,6 +35,7 @@
 #include "reports/balance_agee_table.h"
 #include "text_table_lines.h"
 #include "tool_options.h"
+#include "tool_working_folder.h"
 #include "verif_bases.h"
 
 namespace {
@@ -268,6 +269,10 @@ int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, c
         return ToolWrongUse;
     }
     const TToolOptions& options = *commandLine.Options;
+    if (!InWorkingFolder(ToolName(options.Tool), Streams.Err) ||
+        (ChangesLedger(options.Tool) && !RunAsWorkingFolderOwner(Args, Streams.Err))) {
+        return ToolCouldNotRun;
+    }
     TFileLockAttempt lock;
     if (ChangesLedger(options.Tool)) {
         lock = TKestrune_Form::LockLedger();

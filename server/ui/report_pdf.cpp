@@ -71,6 +71,12 @@ std::optional<std::vector<std::string>> ReportPdfs(const std::vector<TRichDocume
         return std::vector<std::string>{};
     }
     const TDrawnPdf book = DrawPdf(Documents, "");
+    // Without a font file on the machine the pages are drawn without their text, yet look written;
+    // the font names stay offered all the same, so only the drawn file tells.
+    if (book.Bytes.find("/FontFile") == std::string::npos) {
+        M.Error("PDF : aucune police de caracteres trouvee sur cette machine (paquet fonts-liberation)");
+        return std::nullopt;
+    }
     std::vector<TPdfBookPart> parts;
     for (size_t i = 0; i < Documents.size(); ++i) {
         parts.push_back({book.Pages[i], PrintableLine(Documents[i].Title)});
