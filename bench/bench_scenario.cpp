@@ -35,6 +35,10 @@ constexpr auto LostAfter = 1s;
 constexpr int LongRequestRounds = 3;
 constexpr auto BehindDelay = 20ms;
 constexpr auto LongRequestTimeout = 120s;
+// What the server does by itself after its start (the backup of the ledger it read, its first save
+// beside the answers) must not hold a read: reads are sent one after another until this long after
+// the start.
+constexpr auto EarlyReadsUntil = 30s;
 
 // The requests that read the whole ledger or a large part of it, and the change with its save: while
 // the server works on one, the others wait.
@@ -67,6 +71,7 @@ public:
         : fPrograms(Programs), fData(Data), fWorkDir(WorkDir), fLog(Log), fRandom(BenchSeed) {
         Add("start until test answers", "ms");
         Add("base received until first grid built", "ms");
+        Add("longest read in the first 30 s", "ms");
         for (const TReadCommand& command : ReadCommands) {
             Add(std::string(command.Name) + " median", "ms");
             Add(std::string(command.Name) + " p95", "ms");
@@ -88,6 +93,7 @@ public:
             StartClientsServer();
             StartServer();
             FirstGrid();
+            EarlyReads();
             for (const TReadCommand& command : ReadCommands) {
                 RoundTrips(command);
             }
@@ -179,6 +185,7 @@ private:
                                   "no answer to test within " + Seconds(StartTimeout) + " after the start");
             }
         }
+        fStarted = started;
         fAnswering = TBenchClock::now();
         Figure("start until test answers").Value = Ms(fAnswering - started);
         // Probes sent while the server was opening its socket may be answered more than once.
@@ -215,6 +222,31 @@ private:
             return;
         }
         Figure("base received until first grid built").Value = Ms(longest);
+    }
+
+    // GRILLEFACTURES of random clients, each sent when the last reply came, from the first grid until
+    // EarlyReadsUntil after the start: the longest round trip, and when it came.
+    void EarlyReads() {
+        TBenchClock::duration longest{};
+        TBenchClock::time_point longestAt{};
+        int requests = 0;
+        while (TBenchClock::now() < fStarted + EarlyReadsUntil) {
+            const std::string client = AnyOf(fData.ClientCodes);
+            const auto sent = TBenchClock::now();
+            if (!fWorkstation->Request("GRILLEFACTURES", client, sent + RequestTimeout)) {
+                CheckServerRuns();
+                throw EServerLost("longest read in the first 30 s", Timeout("GRILLEFACTURES " + client));
+            }
+            ++requests;
+            if (TBenchClock::now() - sent > longest) {
+                longest = TBenchClock::now() - sent;
+                longestAt = sent;
+            }
+        }
+        Figure("longest read in the first 30 s").Value = Ms(longest);
+        Figure("longest read in the first 30 s").Note =
+            std::to_string(requests) + " GRILLEFACTURES; the longest sent " +
+            FormatNumber(Ms(longestAt - fStarted)) + " ms after the start";
     }
 
     const std::string& AnyOf(const std::vector<std::string>& Keys) {
@@ -452,6 +484,7 @@ private:
     std::unique_ptr<TBenchProgram> fServer;
     std::unique_ptr<TBenchWorkstation> fWorkstation;
     uint16_t fServerPort = 0;
+    TBenchClock::time_point fStarted;
     TBenchClock::time_point fAnswering;
     bool fLost = false;
 };
