@@ -47,8 +47,8 @@ void TKestrune_Form::FormCreate() {
     } catch (const EXMLDBReadError& error) {
         throw EStartupError(error.what());
     }
-    // The first lookup by key indexes every key of the ledger in one walk (a third of a second at
-    // 90 000 invoices): done now, before anything is answered, so that it holds no workstation's
+    // The first lookup by key indexes every key of the ledger in one walk, hundreds of milliseconds
+    // at 90 000 invoices: done now, before anything is answered, so that it holds no workstation's
     // first request.
     fParts->PaiementsXMLDBMgr.ElementsWithAttribute("client", "code", "0000");
     fSettings = std::make_unique<TIniManager>(SettingsFileName);
