@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "chart_window.h"
@@ -168,6 +169,26 @@ TEST(TraceWindow, ShowsTenLabelsAndHidesWhenClosed) {
     EXPECT_EQ(window.findChildren<QLabel*>().size(), 10);
     window.close();
     EXPECT_FALSE(window.isVisible());
+}
+
+// The warnings of the start-up, the settings' among them, come before the trace window opens: it
+// shows them.
+TEST(TraceWindow, ShowsTheWarningsOfTheStartUp) {
+    OffscreenApplication();
+    TCapturedMessages messages;
+    std::filesystem::create_directory("Data");
+    WriteWholeFile("Data/Paiements.xml", LedgerXml({}));
+    WriteWholeFile("Data/Parametres.ini", "[general]\nComptaServerPort=4000\nClientsServerIP=127.0.0.1\n"
+                                          "ClientsServerPort=4001\n[sauvegarde]\nJours=trente\n");
+    TKestrune_Form form([] { return std::make_unique<TFakeUdpComponent>(); });
+    form.FormCreate();
+    TTraceWindow window(messages.Form());
+    const QString shown = window.findChild<QPlainTextEdit*>("Trace_Memo")->toPlainText();
+    EXPECT_TRUE(
+        shown.contains("---Warning---\nParametres.ini : [sauvegarde] Jours=trente n'est pas un nombre "
+                       "de jours : toutes les sauvegardes sont gardees"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("parametre n'existe pas : PostesAutorises")) << shown.toStdString();
 }
 
 // The client side changes a follow label every tick: that repaints the labels, never the memo,
