@@ -38,6 +38,18 @@ std::string CamerounPart(const std::string& Ville) {
     return CamerounExterieur;
 }
 
+// What an invoice line says before its date: the balance of a partly paid invoice, the credit of an
+// overpaid one (its lines then add up to the client's total), or the invoice's number alone.
+std::string FactureLabel(const TOpenFacture& Facture) {
+    if (Facture.Status == "partiel") {
+        return "Solde " + Facture.Code + std::string(4, ' ');
+    }
+    if (Facture.Status == "surpaye") {
+        return "Trop percu sur " + Facture.Code + ' ';
+    }
+    return Facture.Code + std::string(15, ' ');
+}
+
 } // namespace
 
 std::vector<std::string> RelevePaysVilleParts(const std::string& Pays) {
@@ -67,10 +79,10 @@ std::vector<std::string> TRelevePaysVille::SelectedClients(const std::string& AP
     return codes;
 }
 
-double TRelevePaysVille::WriteClient(const TDebtSnapshot& Debts, const std::string& Code, int& CurLine) {
-    const double d = Debts.DetteClient(Code);
-    if (!(d > 0)) {
-        return 0;
+TMoney TRelevePaysVille::WriteClient(const TDebtSnapshot& Debts, const std::string& Code, int& CurLine) {
+    const TMoney d = Debts.DetteClient(Code);
+    if (d <= TMoney()) {
+        return {};
     }
     const std::string data = fClients.ClientsData().GetValue(Code);
     const auto reduced = [&data](int Field) { return SM.ReducePharmacyName(SM.GetField(data, Field, ';')); };
@@ -81,15 +93,14 @@ double TRelevePaysVille::WriteClient(const TDebtSnapshot& Debts, const std::stri
     b.WriteInBequille(Code + " " + reduced(DataContact), false, true, false, paLeft, 12, ++CurLine);
     b.WriteInBequille(telephone1 + (!telephone1.empty() && !telephone2.empty() ? " / " + telephone2 : ""),
                       false, true, false, paLeft, 12, ++CurLine);
-    for (const TOpenFacture& facture : Debts.OpenFactures(Code)) {
+    for (const TOpenFacture& facture : Debts.ListedFactures(Code)) {
         const auto write = [&b, &CurLine](const std::string& Text) {
             b.WriteInBequille(Text, true, false, false, paLeft, 12, CurLine);
         };
         ++CurLine;
-        write(facture.Status == "partiel" ? "Solde " + facture.Code + std::string(4, ' ')
-                                          : facture.Code + std::string(15, ' '));
+        write(FactureLabel(facture));
         write(facture.Date + std::string(5, ' '));
-        const double r = Debts.ResteDuSurFacture(facture.Code);
+        const TMoney r = Debts.ResteDuSurFacture(facture.Code);
         const std::string mt = EurosText(r);
         write(ColumnPadding(mt, 21) + mt + " euros" + std::string(5, ' '));
         // Written for every country: the collectors of each zone read the same columns.
@@ -122,7 +133,7 @@ void TRelevePaysVille::ComposeRelevePaysVille(const std::string& APays) {
     }
     const TDebtSnapshot debts(fStore, fDebts, codes);
     fConsole.SetProgressMax(static_cast<int>(codes.size()));
-    double total = 0;
+    TMoney total;
     for (size_t i = 0; i < codes.size(); ++i) {
         fConsole.SetProgress(static_cast<int>(i));
         GiveWay();
