@@ -90,6 +90,7 @@ bool TReleveClient::ComposeReleveClient(const std::string& AClientNum) {
         ++curLine;
     }
 
+    const int lastFactureLine = curLine - 1;
     // The total is the client's debt: the exact sum of the lines above, truncated to the cent.
     const TMoney d = debts.DetteClient(AClientNum);
     std::string total = "\t\t" + EurosText(d) + " euros";
@@ -105,6 +106,8 @@ bool TReleveClient::ComposeReleveClient(const std::string& AClientNum) {
     b.WriteInBequille(EurosInWords(d), true, false, false, paLeft, 12, curLine);
     curLine += GapBeforeClosing;
     plain(ClosingLine(d), 12, curLine);
+    // The total, its words and the closing line stay with the last invoice line.
+    b.KeepTogether(lastFactureLine, curLine);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "releve_pays_ville.h"
 
+#include <algorithm>
+
 #include "bequille.h"
 #include "client_base.h"
 #include "kestrune_console.h"
@@ -89,7 +91,9 @@ TMoney TRelevePaysVille::WriteClient(const TDebtSnapshot& Debts, const std::stri
     const std::string telephone1 = reduced(DataTelephone1);
     const std::string telephone2 = reduced(DataTelephone2);
     TBequille& b = fBequille;
-    b.WriteInBequille(SM.MonTrim(reduced(DataSociete), ' '), true, false, false, paLeft, 14, ++CurLine);
+    const int first = CurLine + 1;
+    const std::string societe = SM.MonTrim(reduced(DataSociete), ' ');
+    b.WriteInBequille(societe, true, false, false, paLeft, 14, ++CurLine);
     b.WriteInBequille(Code + " " + reduced(DataContact), false, true, false, paLeft, 12, ++CurLine);
     b.WriteInBequille(telephone1 + (!telephone1.empty() && !telephone2.empty() ? " / " + telephone2 : ""),
                       false, true, false, paLeft, 12, ++CurLine);
@@ -107,8 +111,14 @@ TMoney TRelevePaysVille::WriteClient(const TDebtSnapshot& Debts, const std::stri
         const std::string ft = FCFAText(r);
         write(ColumnPadding(ft, 23) + ft + " FCFA");
     }
+    const int lastFacture = CurLine;
     CurLine += 2;
     b.WriteInBequille("Total du : " + EurosText(d) + " euros", true, false, true, paCenter, 12, CurLine);
+    // The block whole on one page when it fits; else its heading with its first invoice, its last
+    // invoice with its total, and its heading again on the pages it runs on to.
+    b.KeepTogether(first, CurLine, societe + " - " + Code);
+    b.KeepTogether(first, std::min(first + 3, CurLine));
+    b.KeepTogether(lastFacture, CurLine);
     ++CurLine;
     return d;
 }
