@@ -82,8 +82,7 @@ void LayOutWhole(QTextDocument& Document) {
 }
 
 // Starts on a new page every block that a page would cut and that fits on one; the blocks are taken
-// in order, as each break moves those after it.
-// Whether it started any.
+// in order, as each break moves those after it. Whether it started any.
 bool KeepBlocksTogether(QTextDocument& Document, const std::vector<TKeptBlock>& Blocks) {
     bool moved = false;
     const QTextFrameFormat root = Document.rootFrame()->frameFormat();
