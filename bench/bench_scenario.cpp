@@ -42,8 +42,13 @@ constexpr auto EarlyReadsUntil = 30s;
 
 // The requests that read the whole ledger or a large part of it, and the change with its save: while
 // the server works on one, the others wait.
-const char* const LongRequests[] = {"LISTEFACTURESPARECHEANCE", "SITUATIONSCLIENTS", "BALANCEAGEE",
-                                    "RELEVEPAYSVILLE",          "RELEVECLIENT",      "ADDPAIEMENT"};
+const char* const LongRequests[] = {"LISTEFACTURESPARECHEANCE",
+                                    "LISTEFACTURESECHUESUNESEMAINE",
+                                    "SITUATIONSCLIENTS",
+                                    "BALANCEAGEE",
+                                    "RELEVEPAYSVILLE",
+                                    "RELEVECLIENT",
+                                    "ADDPAIEMENT"};
 
 // What a read command's message is: nothing, a client code or an invoice number of the ledger.
 enum TKey { NoKey, ClientKey, FactureKey };

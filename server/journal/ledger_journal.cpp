@@ -73,8 +73,7 @@ std::string TLedgerJournal::FactureState(const std::string& Facture) const {
     const std::string path = AnyClientFacturePath(Facture);
     const size_t paiements = LedgerFields(fStore.Get(path + ".paiements.paiement.index", -1)).size();
     return "statut " + fStore.Get(path + ".status_comptable", -1) + ", reste du " +
-           SM.FormatRealString(fDebts.ResteDuSurFacture(Facture), ',', 2) + ", paiements " +
-           std::to_string(paiements);
+           fDebts.ResteDuSurFacture(Facture).Text(2) + ", paiements " + std::to_string(paiements);
 }
 
 std::string TLedgerJournal::NoteState(const std::string& Client) const {

@@ -291,8 +291,9 @@ TEST(MainWindow, TheShownReportIsSavedAsPdfWholeOrNotAtAll) {
 
     ChooseInNextFileDialog(file);
     save->click();
-    EXPECT_EQ(PdfLines(PdfText(file)), (std::vector<std::string>{"FACTURES SENEGAL DUES AU 01/06/2021",
-                                                                 "TOTAL AU 01/06/2021 : 0,00 euros", "1"}));
+    EXPECT_EQ(PdfLines(PdfText(file)),
+              (std::vector<std::string>{"FACTURES SENEGAL DUES AU 01/06/2021",
+                                        "TOTAL AU 01/06/2021 : 0,00 euros", "page 1/1"}));
     EXPECT_NE(PdfInfo(file).find("Title:           FACTURES SENEGAL DUES AU 01/06/2021\n"),
               std::string::npos);
     EXPECT_TRUE(messages.Errors().empty());
