@@ -113,8 +113,9 @@ TEST_F(DebianPackageTest, HoldsTheProgramsTheTemplateTheReadmeAndTheServiceAndDe
     EXPECT_EQ(Field("Architecture"), "amd64");
     EXPECT_EQ(Package.substr(Package.rfind('/') + 1), "kestrune-server_" + Field("Version") + "_amd64.deb");
     const std::vector<std::string> depends = Split(Field("Depends"), ',');
-    for (const char* needed : {"libqt6core6", "libqt6network6", "libqt6widgets6", "libpugixml1v5", "libre2-9",
-                               "libxxhash0", "libsystemd0", "adduser"}) {
+    for (const char* needed :
+         {"libqt6core6", "libqt6network6", "libqt6widgets6", "libpugixml1v5", "libre2-9", "libxxhash0",
+          "libsystemd0", "libqt6httpserver6", "libsodium23", "adduser", "ssl-cert"}) {
         EXPECT_NE(std::find(depends.begin(), depends.end(), needed), depends.end()) << needed;
     }
     // Every library a program links comes from a package it declares (the sanitizers' runtimes of
