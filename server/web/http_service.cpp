@@ -8,6 +8,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include "ltrace_unit.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr qint64 MaxHeadBytes = 64 * 1024;
 // The bytes a connection sent since its last request was read, kept on the socket.
 const char* const UnreadBytes = "kestrune_unread";
+// A connection that ends no request for this long is closed: a browser opens another when it needs
+// one, and a stranger cannot hold connections open by sending a request a byte at a time.
+constexpr int IdleConnectionMs = 120000;
 
 const char* MethodName(QHttpServerRequest::Method Method) {
     switch (Method) {
@@ -189,6 +193,10 @@ uint16_t THttpService::Port() const {
 
 void THttpService::Watch(QTcpSocket* Socket) {
     Socket->setProperty(UnreadBytes, qint64(0));
+    auto* idle = new QTimer(Socket);
+    idle->setSingleShot(true);
+    QObject::connect(idle, &QTimer::timeout, Socket, &QTcpSocket::abort);
+    idle->start(IdleConnectionMs);
     QObject::connect(Socket, &QTcpSocket::readyRead, Socket, [Socket] {
         const qint64 unread = Socket->property(UnreadBytes).toLongLong() + Socket->bytesAvailable();
         Socket->setProperty(UnreadBytes, unread);
@@ -206,6 +214,9 @@ void THttpService::Watch(QTcpSocket* Socket) {
 
 bool THttpService::handleRequest(const QHttpServerRequest& Request, QTcpSocket* Socket) {
     Socket->setProperty(UnreadBytes, qint64(0));
+    if (auto* idle = Socket->findChild<QTimer*>()) {
+        idle->start(IdleConnectionMs);
+    }
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(Request, Socket));
     const QPointer<QTcpSocket> socket(Socket);
     TRespond respond = [this, responder, socket](THttpAnswer Answer) {
