@@ -143,6 +143,66 @@ const std::vector<TWebApi::TRoute>& TWebApi::Routes() {
         {"GET", "/api/releves/{}", false,
          [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>& Params, const THttpCall&,
             const TRespond& Respond) { Api.GetReleve(Caller, Params[0], Respond); }},
+        {"GET", "/api/clients/{}/note", false,
+         [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>& Params, const THttpCall&,
+            const TRespond& Respond) {
+             Api.GetJson(
+                 Caller, "GETNOTECLIENT", Params[0],
+                 [](const std::string& Reply) {
+                     return JsonObject({{"code", JsonString(SM.GetField(Reply, 1, ';'))},
+                                        {"note", JsonString(FieldsFrom(Reply, 1))}});
+                 },
+                 Respond);
+         }},
+        {"POST", "/api/factures", true,
+         [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>&, const THttpCall& Call,
+            const TRespond& Respond) { Api.PostFacture(Caller, Call, Respond); }},
+        {"DELETE", "/api/factures/{}", true,
+         [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>& Params, const THttpCall&,
+            const TRespond& Respond) { Api.DeleteFacture(Caller, Params[0], Respond); }},
+        {"DELETE", "/api/factures/{}/paiements/{}", true,
+         [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>& Params, const THttpCall&,
+            const TRespond& Respond) { Api.DeletePaiement(Caller, Params[0], Params[1], Respond); }},
+        {"GET", "/api/echeances", false,
+         [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>&, const THttpCall&,
+            const TRespond& Respond) {
+             Api.GetJson(Caller, "LISTEFACTURESPARECHEANCE", "", EcheancesJson, Respond);
+         }},
+        {"GET", "/api/echeances/semaine.rtf", false,
+         [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>&, const THttpCall&,
+            const TRespond& Respond) {
+             Api.GetRtf(Caller, "LISTEFACTURESECHUESUNESEMAINE", "", "echeances-semaine", Respond);
+         }},
+        {"GET", "/api/situations", false,
+         [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>&, const THttpCall&,
+            const TRespond& Respond) {
+             Api.GetJson(Caller, "SITUATIONSCLIENTS", "", SituationsJson, Respond);
+         }},
+        {"GET", "/api/relances/{}", false,
+         [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>& Params, const THttpCall&,
+            const TRespond& Respond) {
+             Api.GetJson(
+                 Caller, "DATARELANCECLIENT", Params[0],
+                 [](const std::string& Reply) { return MailJson(Reply, true); }, Respond);
+         }},
+        {"GET", "/api/resumes/{}", false,
+         [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>& Params, const THttpCall&,
+            const TRespond& Respond) {
+             Api.GetJson(
+                 Caller, "DATARESUMEPAIEMENTS", Params[0],
+                 [](const std::string& Reply) { return MailJson(Reply, false); }, Respond);
+         }},
+        {"GET", "/api/releves-pays/{}", false,
+         [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>& Params, const THttpCall&,
+            const TRespond& Respond) {
+             const std::string pays =
+                 QByteArray::fromPercentEncoding(QByteArray::fromStdString(Params[0])).toStdString();
+             if (!pays.ends_with(".rtf")) {
+                 Respond(ErrorAnswer(404, "releve inconnu : PAYS.rtf attendu"));
+                 return;
+             }
+             Api.GetRtf(Caller, "RELEVEPAYSVILLE", pays.substr(0, pays.size() - 4), "releve-pays", Respond);
+         }},
         {"GET", "/api/balance-agee", false,
          [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>&, const THttpCall& Call,
             const TRespond& Respond) { Api.GetBalanceAgee(Caller, Call, Respond); }},
@@ -482,19 +542,111 @@ void TWebApi::PutNote(const TCaller& Caller, const std::string& Code, const THtt
 
 void TWebApi::GetReleve(const TCaller& Caller, const std::string& File, const TRespond& Respond) {
     const std::string code = File.substr(0, File.find('.'));
-    if (File != code + ".rtf" || !Ask(Caller, "RELEVECLIENT", code, [code, Respond](const TAnswer& Releve) {
-            if (Releve.Reply.empty()) {
-                Respond(ErrorAnswer(404, "client inconnu de la base clients : " + code));
+    if (File != code + ".rtf") {
+        Respond(ErrorAnswer(404, "releve inconnu : CODE.rtf attendu"));
+        return;
+    }
+    GetRtf(Caller, "RELEVECLIENT", code, "releve-" + code, Respond);
+}
+
+void TWebApi::GetRtf(const TCaller& Caller, const std::string& Id, const std::string& Msg,
+                     const std::string& Name, const TRespond& Respond) {
+    if (!Ask(Caller, Id, Msg, [Name, Respond](const TAnswer& Document) {
+            if (Document.Reply.empty()) {
+                Respond(
+                    ErrorAnswer(404, "document vide : inconnu de la base clients, ou sans rien a montrer"));
                 return;
             }
             THttpAnswer answer{
-                .Status = 200, .Body = Releve.Reply, .ContentType = "application/rtf", .Headers = {}};
-            answer.Headers.emplace_back("Content-Disposition",
-                                        "attachment; filename=\"releve-" + code + ".rtf\"");
+                .Status = 200, .Body = Document.Reply, .ContentType = "application/rtf", .Headers = {}};
+            answer.Headers.emplace_back("Content-Disposition", "attachment; filename=\"" + Name + ".rtf\"");
             Respond(answer);
         })) {
-        Respond(ErrorAnswer(404, "releve inconnu : CODE.rtf attendu"));
+        Respond(ErrorAnswer(404, "document inconnu : parametre refuse par la commande"));
     }
+}
+
+void TWebApi::GetJson(const TCaller& Caller, const std::string& Id, const std::string& Msg,
+                      std::function<std::string(const std::string& Reply)> ToJson, const TRespond& Respond) {
+    if (!Ask(Caller, Id, Msg,
+             [ToJson, Respond](const TAnswer& Answer) { Respond(JsonAnswer(200, ToJson(Answer.Reply))); })) {
+        Respond(ErrorAnswer(400, Refused));
+    }
+}
+
+void TWebApi::PostFacture(const TCaller& Caller, const THttpCall& Call, const TRespond& Respond) {
+    const std::optional<QJsonObject> body = BodyObject(Call, Respond);
+    if (!body) {
+        return;
+    }
+    std::vector<std::string> texts;
+    for (const char* name : {"numero", "date", "client", "societe"}) {
+        const std::optional<std::string> text = TextMember(*body, name, Respond);
+        if (!text) {
+            return;
+        }
+        texts.push_back(*text);
+    }
+    const std::optional<std::string> day = FrenchDateFromIso(texts[1]);
+    const QJsonValue montant = body->value(QLatin1String("montant"));
+    const std::optional<std::string> amount =
+        montant.isDouble() ? MoneyFromJson(montant.toDouble()) : std::nullopt;
+    if (!day || !amount || !SM.IsAFactureNumber(texts[0]) || !SM.IsAClientNumber(texts[2]) ||
+        texts[3].find(';') != std::string::npos) {
+        Respond(ErrorAnswer(
+            400, "facture refusee : numero FA et cinq chiffres, date aaaa-mm-jj, client de quatre "
+                 "chiffres, societe sans point-virgule et montant a deux decimales au plus attendus"));
+        return;
+    }
+    const std::string facture = texts[0];
+    const std::string message = facture + ';' + *day + ';' + texts[2] + ';' + texts[3] + ';' + *amount;
+    if (FindCommand(fCommands, "ADDFACTURE", message) == nullptr) {
+        Respond(ErrorAnswer(400, Refused));
+        return;
+    }
+    Ask(Caller, "INFOCOMPTAFACTURE", facture,
+        [this, Caller, facture, message, Respond](const TAnswer& Before) {
+            if (SM.GetField(Before.Reply, 1, ';') != "-") {
+                Respond(ErrorAnswer(409, "facture deja enregistree : " + facture));
+                return;
+            }
+            Ask(Caller, "ADDFACTURE", message, [this, Caller, facture, Respond](const TAnswer& Added) {
+                if (Added.SaveFailed) {
+                    Respond(ErrorAnswer(503, SaveFailed));
+                    return;
+                }
+                GetPaiements(Caller, facture, Respond, 201);
+            });
+        });
+}
+
+void TWebApi::DeleteFacture(const TCaller& Caller, const std::string& Facture, const TRespond& Respond) {
+    WithFacture(Caller, Facture, Respond, [this, Caller, Facture, Respond](const std::string&) {
+        Ask(Caller, "SUPPRFACTURE", Facture, [Respond](const TAnswer& Removed) {
+            Respond(Removed.SaveFailed ? ErrorAnswer(503, SaveFailed) : JsonAnswer(204, ""));
+        });
+    });
+}
+
+void TWebApi::DeletePaiement(const TCaller& Caller, const std::string& Facture, const std::string& Index,
+                             const TRespond& Respond) {
+    WithFacture(Caller, Facture, Respond, [this, Caller, Facture, Index, Respond](const std::string&) {
+        Ask(Caller, "GRILLEPAIEMENTS", Facture, [this, Caller, Facture, Index, Respond](const TAnswer& Grid) {
+            const std::vector<std::vector<std::string>> rows = ReplyRows(Grid.Reply, 5);
+            if (std::none_of(rows.begin(), rows.end(),
+                             [&Index](const auto& Row) { return Row[1] == Index; }) ||
+                !Ask(Caller, "SUPPRPAIEMENT", Facture + ';' + Index,
+                     [this, Caller, Facture, Respond](const TAnswer& Removed) {
+                         if (Removed.SaveFailed) {
+                             Respond(ErrorAnswer(503, SaveFailed));
+                             return;
+                         }
+                         GetPaiements(Caller, Facture, Respond, 200);
+                     })) {
+                Respond(ErrorAnswer(404, "paiement inconnu : " + Facture + " " + Index));
+            }
+        });
+    });
 }
 
 void TWebApi::GetBalanceAgee(const TCaller& Caller, const THttpCall& Call, const TRespond& Respond) {
@@ -507,9 +659,5 @@ void TWebApi::GetBalanceAgee(const TCaller& Caller, const THttpCall& Call, const
         }
         day = *french;
     }
-    if (!Ask(Caller, "BALANCEAGEE", day, [Respond](const TAnswer& Balance) {
-            Respond(JsonAnswer(200, BalanceAgeeJson(Balance.Reply)));
-        })) {
-        Respond(ErrorAnswer(400, Refused));
-    }
+    GetJson(Caller, "BALANCEAGEE", day, BalanceAgeeJson, Respond);
 }

@@ -52,6 +52,16 @@ private:
     void PutNote(const TCaller& Caller, const std::string& Code, const THttpCall& Call,
                  const TRespond& Respond);
     void GetReleve(const TCaller& Caller, const std::string& File, const TRespond& Respond);
+    // A command whose reply is an RTF document, given as the file Name.
+    void GetRtf(const TCaller& Caller, const std::string& Id, const std::string& Msg, const std::string& Name,
+                const TRespond& Respond);
+    // A read whose reply becomes the JSON ToJson makes of it; 400 when the command refuses Msg.
+    void GetJson(const TCaller& Caller, const std::string& Id, const std::string& Msg,
+                 std::function<std::string(const std::string& Reply)> ToJson, const TRespond& Respond);
+    void PostFacture(const TCaller& Caller, const THttpCall& Call, const TRespond& Respond);
+    void DeleteFacture(const TCaller& Caller, const std::string& Facture, const TRespond& Respond);
+    void DeletePaiement(const TCaller& Caller, const std::string& Facture, const std::string& Index,
+                        const TRespond& Respond);
     void GetBalanceAgee(const TCaller& Caller, const THttpCall& Call, const TRespond& Respond);
     // Asks for the invoice's holder first: 404 when no client holds it, 409 when several do.
     void WithFacture(const TCaller& Caller, const std::string& Facture, const TRespond& Respond,

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "json_text.h"
+#include "lstring_manager_unit.h"
 
 namespace {
 
@@ -101,4 +102,72 @@ std::string BalanceAgeeJson(const std::string& Reply) {
         }
     }
     return JsonObject({{"clients", JsonArray(clients)}, {"total", total}});
+}
+
+std::string EcheancesJson(const std::string& Reply) {
+    std::vector<std::string> echeances;
+    for (const std::vector<std::string>& row : ReplyRows(Reply, 5)) {
+        const size_t slash = row[3].find('/');
+        const std::string left = row[3].substr(0, slash);
+        echeances.push_back(JsonObject(
+            {{"echeance", JsonDate(row[0])},
+             {"societe", JsonString(row[1])},
+             {"facture", JsonString(row[2])},
+             {"reste", JsonMoney(left)},
+             {"montant", slash == std::string::npos ? "null" : JsonMoney(row[3].substr(slash + 1))},
+             {"client", JsonString(row[4])}}));
+    }
+    return JsonArray(echeances);
+}
+
+std::string SituationsJson(const std::string& Reply) {
+    const std::vector<std::string> fields = Reply.empty() ? std::vector<std::string>() : Fields(Reply);
+    std::vector<std::string> clients;
+    std::string code;
+    std::vector<std::string> factures;
+    const auto endClient = [&] {
+        if (!code.empty()) {
+            clients.push_back(JsonObject({{"code", JsonString(code)}, {"factures", JsonArray(factures)}}));
+        }
+        factures.clear();
+    };
+    // A client's code, then its open invoices, four fields each and a fifth after a "partiel" one.
+    for (size_t i = 0; i < fields.size();) {
+        if (SM.IsAClientNumber(fields[i])) {
+            endClient();
+            code = fields[i++];
+            continue;
+        }
+        if (i + 4 > fields.size()) {
+            break;
+        }
+        const bool partiel = fields[i + 3] == "partiel" && i + 4 < fields.size();
+        factures.push_back(JsonObject({{"numero", JsonString(fields[i])},
+                                       {"date", JsonDate(fields[i + 1])},
+                                       {"montant", JsonMoney(fields[i + 2])},
+                                       {"statut", JsonString(fields[i + 3])},
+                                       {"reste", partiel ? JsonMoney(fields[i + 4]) : "null"}}));
+        i += partiel ? 5 : 4;
+    }
+    endClient();
+    return JsonArray(clients);
+}
+
+std::string MailJson(const std::string& Reply, bool WithBank) {
+    if (Reply.empty()) {
+        return "null";
+    }
+    const std::vector<std::string> fields = Fields(Reply);
+    const size_t count = fields.size() > 2 ? static_cast<size_t>(std::max(0, SM.MyStrToInt(fields[2]))) : 0;
+    std::vector<std::string> lignes;
+    for (size_t i = 3; i < 3 + count && i < fields.size(); ++i) {
+        lignes.push_back(JsonString(fields[i]));
+    }
+    TJsonMembers members = {{"adresse", JsonString(fields[0])},
+                            {"objet", JsonString(fields.size() > 1 ? fields[1] : "")},
+                            {"lignes", JsonArray(lignes)}};
+    if (WithBank) {
+        members.emplace_back("banque", JsonString(3 + count < fields.size() ? fields[3 + count] : ""));
+    }
+    return JsonObject(members);
 }

@@ -1,4 +1,5 @@
 #include <QJsonArray>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "e2e/web_e2e_fixture.h"
@@ -9,15 +10,15 @@ namespace {
 
 const std::string Ledger = LedgerXml({
     {"0001",
-     {{"FA00001",
+     {{"FA10001",
        "partiel",
        "05/03/2019",
        "1250.40",
        {{"1", "20/04/2019", "500", "virement"}},
        "PHARMACIE DU CENTRE"},
-      {"FA00003", "due", "06/03/2019", "99.99", {}, "PHARMACIE DU CENTRE"}},
+      {"FA10003", "due", "06/03/2019", "99.99", {}, "PHARMACIE DU CENTRE"}},
      "relancer en mai"},
-    {"0002", {{"FA00002", "due", "10/01/2019", "300", {}, "PHARMACIE DE LA GARE"}}},
+    {"0002", {{"FA10002", "due", "10/01/2019", "300", {}, "PHARMACIE DE LA GARE"}}},
 });
 
 const std::string ClientFile =
@@ -96,33 +97,33 @@ TEST_F(WebE2ETest, SignInSignOutAndFailuresThatMakeTheNextWait) {
 // one a workstation adds is seen by the browser.
 TEST_F(WebE2ETest, APaymentOfTheBrowserIsTheWorkstationsAndTheReverse) {
     auto amina = SignedIn("amina", AminaPassword);
-    const THttpReply added = amina->Call("POST", "/api/paiements", PaymentBody("FA00001", 50.25, "acompte"));
+    const THttpReply added = amina->Call("POST", "/api/paiements", PaymentBody("FA10001", 50.25, "acompte"));
     ASSERT_EQ(added.Status, 201) << added.Body;
-    EXPECT_EQ(added.Body, "{\"facture\":\"FA00001\",\"client\":\"0001\",\"reste\":700.15,\"paiements\":["
+    EXPECT_EQ(added.Body, "{\"facture\":\"FA10001\",\"client\":\"0001\",\"reste\":700.15,\"paiements\":["
                           "{\"index\":1,\"date\":\"2019-04-20\",\"montant\":500,\"note\":\"virement\"},"
                           "{\"index\":2,\"date\":\"2024-05-01\",\"montant\":50.25,\"note\":\"acompte\"}]}");
-    EXPECT_EQ(Request("GRILLEPAIEMENTS", "FA00001"),
-              "FA00001;1;20/04/2019;500;virement;FA00001;2;01/05/2024;50,25;acompte;");
+    EXPECT_EQ(Request("GRILLEPAIEMENTS", "FA10001"),
+              "FA10001;1;20/04/2019;500;virement;FA10001;2;01/05/2024;50,25;acompte");
     const std::string journal = ReadWholeFile("Data/journal.txt");
     EXPECT_NE(journal.find(
-                  " amina ADDPAIEMENT facture=\"FA00001\" client=\"0001\" message=\"FA00001;01/05/2024;50,25;"
+                  " amina ADDPAIEMENT facture=\"FA10001\" client=\"0001\" message=\"FA10001;01/05/2024;50,25;"
                   "acompte\""),
               std::string::npos)
         << journal;
     EXPECT_NE(ReadWholeFile("Data/Paiements.xml").find("<montant>50,25</montant>"), std::string::npos);
 
-    EXPECT_EQ(Request("ADDPAIEMENT", "FA00003;02/05/2024;9,99;poste"), "");
-    const THttpReply seen = amina->Call("GET", "/api/factures/FA00003/paiements");
-    EXPECT_EQ(seen.Body, "{\"facture\":\"FA00003\",\"client\":\"0001\",\"reste\":90,\"paiements\":["
+    EXPECT_EQ(Request("ADDPAIEMENT", "FA10003;02/05/2024;9,99;poste"), "");
+    const THttpReply seen = amina->Call("GET", "/api/factures/FA10003/paiements");
+    EXPECT_EQ(seen.Body, "{\"facture\":\"FA10003\",\"client\":\"0001\",\"reste\":90,\"paiements\":["
                          "{\"index\":1,\"date\":\"2024-05-02\",\"montant\":9.99,\"note\":\"poste\"}]}");
 
     const THttpReply client = amina->Call("GET", "/api/clients/0001");
     EXPECT_EQ(client.Body,
               "{\"code\":\"0001\",\"societe\":\"CENTRE\",\"ville\":\"DOUALA\",\"pays\":\"CAMEROUN\","
               "\"dette\":790,\"score\":100,\"note\":\"relancer en mai\",\"factures\":["
-              "{\"numero\":\"FA00001\",\"date\":\"2019-03-05\",\"montant\":1250.40,\"statut\":\"partiel\","
+              "{\"numero\":\"FA10001\",\"date\":\"2019-03-05\",\"montant\":1250.40,\"statut\":\"partiel\","
               "\"reste\":700.15},"
-              "{\"numero\":\"FA00003\",\"date\":\"2019-03-06\",\"montant\":99.99,\"statut\":\"partiel\","
+              "{\"numero\":\"FA10003\",\"date\":\"2019-03-06\",\"montant\":99.99,\"statut\":\"partiel\","
               "\"reste\":90}]}");
     const THttpReply grid = amina->Call("GET", "/api/clients");
     EXPECT_EQ(grid.Body,
@@ -131,12 +132,12 @@ TEST_F(WebE2ETest, APaymentOfTheBrowserIsTheWorkstationsAndTheReverse) {
               "\"DAKAR\",\"pays\":\"SENEGAL\",\"score\":100}]");
     EXPECT_EQ(
         amina->Call("GET", "/api/balance-agee?au=2019-03-31").Body,
-        "{\"clients\":[{\"code\":\"0001\",\"societe\":\"CENTRE\",\"non_echu\":1040.14,\"de_1_a_30\":0,"
-        "\"de_31_a_60\":0,\"de_61_a_90\":0,\"plus_de_90\":0,\"date_illisible\":0,\"total\":1040.14},"
+        "{\"clients\":[{\"code\":\"0001\",\"societe\":\"CENTRE\",\"non_echu\":1350.39,\"de_1_a_30\":0,"
+        "\"de_31_a_60\":0,\"de_61_a_90\":0,\"plus_de_90\":0,\"date_illisible\":0,\"total\":1350.39},"
         "{\"code\":\"0002\",\"societe\":\"GARE\",\"non_echu\":0,\"de_1_a_30\":0,\"de_31_a_60\":300,"
         "\"de_61_a_90\":0,\"plus_de_90\":0,\"date_illisible\":0,\"total\":300}],\"total\":{\"non_echu\":"
-        "1040.14,\"de_1_a_30\":0,\"de_31_a_60\":300,\"de_61_a_90\":0,\"plus_de_90\":0,\"date_illisible\":0,"
-        "\"total\":1340.14}}");
+        "1350.39,\"de_1_a_30\":0,\"de_31_a_60\":300,\"de_61_a_90\":0,\"plus_de_90\":0,\"date_illisible\":0,"
+        "\"total\":1650.39}}");
 }
 
 // Browsers and workstations changing the same invoice at once: every change lands, each with its own
@@ -144,18 +145,18 @@ TEST_F(WebE2ETest, APaymentOfTheBrowserIsTheWorkstationsAndTheReverse) {
 TEST_F(WebE2ETest, BrowsersAndWorkstationsChangingTheSameInvoiceAreServedInTurn) {
     auto amina = SignedIn("amina", AminaPassword);
     for (int i = 0; i < 3; ++i) {
-        fClient->SendWithLengthManagement("FA00002;01/05/2024;1;poste " + std::to_string(i), "ADDPAIEMENT");
-        EXPECT_EQ(amina->Call("POST", "/api/paiements", PaymentBody("FA00002", 2, "web " + std::to_string(i)))
+        fClient->SendWithLengthManagement("FA10002;01/05/2024;1;poste " + std::to_string(i), "ADDPAIEMENT");
+        EXPECT_EQ(amina->Call("POST", "/api/paiements", PaymentBody("FA10002", 2, "web " + std::to_string(i)))
                       .Status,
                   201);
     }
-    const std::optional<std::string> grid = Request("GRILLEPAIEMENTS", "FA00002");
+    const std::optional<std::string> grid = Request("GRILLEPAIEMENTS", "FA10002");
     ASSERT_TRUE(grid);
     for (int index = 1; index <= 6; ++index) {
-        EXPECT_NE(grid->find("FA00002;" + std::to_string(index) + ";01/05/2024;"), std::string::npos)
+        EXPECT_NE(grid->find("FA10002;" + std::to_string(index) + ";01/05/2024;"), std::string::npos)
             << *grid;
     }
-    EXPECT_EQ(amina->Call("GET", "/api/factures/FA00002/paiements").Object().value("reste").toDouble(),
+    EXPECT_EQ(amina->Call("GET", "/api/factures/FA10002/paiements").Object().value("reste").toDouble(),
               291.0);
 }
 
@@ -164,13 +165,13 @@ TEST_F(WebE2ETest, RefusedChangesChangeNothing) {
     auto paul = SignedIn("paul", PaulPassword);
     auto amina = SignedIn("amina", AminaPassword);
     const std::string ledger = ReadWholeFile("Data/Paiements.xml");
-    const THttpReply reader = paul->Call("POST", "/api/paiements", PaymentBody("FA00001", 10, "x"));
+    const THttpReply reader = paul->Call("POST", "/api/paiements", PaymentBody("FA10001", 10, "x"));
     EXPECT_EQ(reader.Status, 403);
     EXPECT_EQ(reader.Member("erreur"), "role lecture : vous ne pouvez rien changer");
     EXPECT_EQ(paul->Call("PUT", "/api/clients/0001/note", "{\"note\":\"x\"}").Status, 403);
-    EXPECT_EQ(amina->Call("POST", "/api/paiements", PaymentBody("FA00001", 10, "x"), false).Status, 403);
+    EXPECT_EQ(amina->Call("POST", "/api/paiements", PaymentBody("FA10001", 10, "x"), false).Status, 403);
     amina->Csrf = paul->Csrf; // another session's token
-    EXPECT_EQ(amina->Call("POST", "/api/paiements", PaymentBody("FA00001", 10, "x")).Status, 403);
+    EXPECT_EQ(amina->Call("POST", "/api/paiements", PaymentBody("FA10001", 10, "x")).Status, 403);
     EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), ledger);
     EXPECT_EQ(ReadWholeFile("Data/journal.txt").find("ADDPAIEMENT"), std::string::npos);
 }
@@ -215,13 +216,13 @@ TEST_F(WebE2ETest, MalformedCallsGetTheirStatusAndACause) {
         int Status;
     };
     const std::vector<TCase> cases = {
-        {"POST", "/api/paiements", std::string(MaxBodyBytes + 1, ' '), 413},
+        {"POST", "/api/paiements", std::string(1024 * 1024 + 1, ' '), 413},
         {"POST", "/api/paiements", "{\"facture\": ", 400},
         {"POST", "/api/paiements", "[1, 2]", 400},
-        {"POST", "/api/paiements", "{\"facture\":\"FA00001\",\"date\":\"2024-02-30\",\"montant\":1}", 400},
-        {"POST", "/api/paiements", "{\"facture\":\"FA00001\",\"date\":\"2024-02-03\",\"montant\":1.005}",
+        {"POST", "/api/paiements", "{\"facture\":\"FA10001\",\"date\":\"2024-02-30\",\"montant\":1}", 400},
+        {"POST", "/api/paiements", "{\"facture\":\"FA10001\",\"date\":\"2024-02-03\",\"montant\":1.005}",
          400},
-        {"POST", "/api/paiements", "{\"facture\":\"FA99999\",\"date\":\"2024-02-03\",\"montant\":1}", 404},
+        {"POST", "/api/paiements", "{\"facture\":\"FA99998\",\"date\":\"2024-02-03\",\"montant\":1}", 404},
         {"GET", "/api/inconnu", "", 404},
         {"GET", "/etc/passwd", "", 404},
         {"GET", "/api/clients/9999", "", 404},
@@ -272,11 +273,11 @@ protected:
 TEST_F(WebE2EFullDiskTest, AChangeThatCannotBeSavedIsAnswered5xxAndNothingIsRecorded) {
     auto amina = SignedIn("amina", AminaPassword);
     const THttpReply failed =
-        amina->Call("POST", "/api/paiements", PaymentBody("FA00001", 1, std::string(2000, 'n')));
+        amina->Call("POST", "/api/paiements", PaymentBody("FA10001", 1, std::string(2000, 'n')));
     EXPECT_EQ(failed.Status, 503) << failed.Body;
     EXPECT_FALSE(failed.Member("erreur").empty());
     EXPECT_EQ(ReadWholeFile("Data/journal.txt").find("ADDPAIEMENT"), std::string::npos);
     EXPECT_EQ(
-        amina->Call("GET", "/api/factures/FA00001/paiements").Object().value("paiements").toArray().size(),
+        amina->Call("GET", "/api/factures/FA10001/paiements").Object().value("paiements").toArray().size(),
         1);
 }
