@@ -21,6 +21,9 @@ const char* const BadCsrf = "jeton X-CSRF-Token absent ou faux";
 const char* const ReadOnlyRole = "role lecture : vous ne pouvez rien changer";
 const char* const Refused =
     "parametres refuses par la commande (un numero, une date ou un caractere que le registre ne peut garder)";
+// Password checks under way at most: more wait for a second (429), so that a flood of sign-ins
+// queues nothing.
+constexpr int MaxChecking = 8;
 const char* const SaveFailed =
     "le registre n'a pas pu etre enregistre : rien n'est change, reessayez plus tard";
 
@@ -293,6 +296,12 @@ void TWebApi::SignIn(const THttpCall& Call, const TRespond& Respond) {
         Respond(answer);
         return;
     }
+    if (fChecking >= MaxChecking) {
+        THttpAnswer answer = ErrorAnswer(429, "trop de connexions en cours : reessayez dans 1 s");
+        answer.Headers.emplace_back("Retry-After", "1");
+        Respond(answer);
+        return;
+    }
     std::string cause;
     if (!fAccounts.Refresh(cause)) {
         M.Error("Service web :", cause);
@@ -305,6 +314,7 @@ void TWebApi::SignIn(const THttpCall& Call, const TRespond& Respond) {
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
                      [this, watcher, signingIn, name = *name, address = Call.Address, Respond] {
                          watcher->deleteLater();
+                         --fChecking;
                          if (watcher->result() && !signingIn.Name.empty()) {
                              SignedIn(signingIn, address, Respond);
                              return;
@@ -313,6 +323,7 @@ void TWebApi::SignIn(const THttpCall& Call, const TRespond& Respond) {
                          M.Warning("Service web : connexion refusee pour", name, "depuis", address);
                          Respond(ErrorAnswer(401, "nom ou mot de passe incorrect"));
                      });
+    ++fChecking;
     watcher->setFuture(QtConcurrent::run([hash, password = *password] {
         static const std::string unknownUser = HashPassword(RandomToken()).value_or("");
         return PasswordMatches(hash.empty() ? unknownUser : hash, password) && !hash.empty();

@@ -72,4 +72,6 @@ private:
     TUserAccounts& fAccounts;
     TWebSessions& fSessions;
     bool fSecure = false;
+    // Sign-ins whose password is being checked: each holds a thread and 64 MB for a tenth of a second.
+    int fChecking = 0;
 };

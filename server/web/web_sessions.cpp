@@ -6,8 +6,10 @@
 
 namespace {
 
+// A name no user can have still counts, by its first bytes: a stranger's long names fill nothing.
 std::string NameKey(const std::string& Name) {
-    return "nom " + Name;
+    constexpr size_t KeptBytes = 64;
+    return "nom " + Name.substr(0, KeptBytes);
 }
 std::string AddressKey(const std::string& Address) {
     return "adresse " + Address;
