@@ -199,7 +199,9 @@ TEST_F(DebianPackageTest, MaintainerScriptsMakeTheWorkingFolderOnceAndDriveTheSe
     fs::remove(data / "Pays.db");
     WriteWholeFile("stubs/getent", "#!/bin/sh\nexit 0\n");
     log = script("postinst", {"configure", "1.0.0"}).second;
-    EXPECT_EQ(log.find("adduser"), std::string::npos) << log;
+    // The user is there; it joins the group that may read Debian's snakeoil key, as it is not in it.
+    EXPECT_EQ(log.find("adduser --system"), std::string::npos) << log;
+    EXPECT_NE(log.find("adduser --quiet kestrune ssl-cert\n"), std::string::npos) << log;
     EXPECT_NE(log.find("deb-systemd-invoke restart kestrune-server.service\n"), std::string::npos) << log;
     EXPECT_EQ(ReadWholeFile(data / "Paiements.xml"), ledger);
     EXPECT_EQ(ReadWholeFile(data / "Parametres.ini"), "[general]\nComptaServerPort=4100\n");
