@@ -1,6 +1,8 @@
 #include "bench_browser.h"
 
 #include <QDeadlineTimer>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -93,8 +95,16 @@ std::optional<TBenchHttpReply> TBenchBrowser::Call(const std::string& Method, co
 }
 
 bool TBenchBrowser::SignIn(const std::string& Name, const std::string& Password) {
-    const std::optional<TBenchHttpReply> reply =
-        Call("POST", "/api/session", "{\"nom\":\"" + Name + "\",\"mot_de_passe\":\"" + Password + "\"}");
+    constexpr int HeldBackTries = 60;
+    std::optional<TBenchHttpReply> reply;
+    for (int i = 0; i < HeldBackTries; ++i) {
+        reply =
+            Call("POST", "/api/session", "{\"nom\":\"" + Name + "\",\"mot_de_passe\":\"" + Password + "\"}");
+        if (!reply || reply->Status != 429) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     if (!reply || reply->Status != 200) {
         return false;
     }

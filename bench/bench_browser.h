@@ -18,7 +18,8 @@ public:
     // The reply, or nothing when none came within TimeoutMs.
     std::optional<TBenchHttpReply> Call(const std::string& Method, const std::string& Path,
                                         const std::string& Body = "", int TimeoutMs = 30000);
-    // Whether the sign-in was accepted; the session's cookie and token are kept.
+    // Whether the sign-in was accepted; the session's cookie and token are kept. A sign-in held back
+    // because many are being checked (429) is tried again a second later, for up to a minute.
     bool SignIn(const std::string& Name, const std::string& Password);
 
 private:

@@ -439,12 +439,14 @@ private:
     void PollingBrowsersBesideAWorkstation() {
         std::atomic<bool> polling = true;
         std::atomic<int> signedIn = 0;
+        std::atomic<int> refused = 0;
         std::atomic<int> grids = 0;
         std::vector<std::thread> browsers;
         for (int i = 0; i < PollingBrowsers; ++i) {
             browsers.emplace_back([&] {
                 TBenchBrowser browser(fWebPort);
                 if (!browser.SignIn(WebUser, WebPassword)) {
+                    ++refused;
                     return;
                 }
                 ++signedIn;
@@ -457,7 +459,7 @@ private:
                 }
             });
         }
-        while (signedIn < PollingBrowsers && TBenchClock::now() < fAnswering + 10min) {
+        while (signedIn + refused < PollingBrowsers) {
             std::this_thread::sleep_for(10ms);
         }
         std::vector<double> waits;
