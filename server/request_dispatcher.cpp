@@ -65,6 +65,12 @@ std::optional<std::string> TRequestDispatcher::onReceiveKestrune(const std::stri
     return Start(request);
 }
 
+void TRequestDispatcher::TakeArrived() {
+    if (fBeside) {
+        fBeside->TakeArrived();
+    }
+}
+
 void TRequestDispatcher::Submit(const std::string& TheId, const std::string& TheMsg, const TUdpPeer& From,
                                 const std::string& Who, TAnswerCallback Answer) {
     const TRequest request{TheId, TheMsg, From, Who, std::move(Answer)};

@@ -87,6 +87,10 @@ public:
     std::optional<std::string> onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
                                                  const std::string& TheSourceIP, uint16_t TheSourcePort);
 
+    // Takes in the workstations' requests that arrived meanwhile, so that a burst of web calls, each
+    // answered on the loop in turn, does not keep a workstation waiting behind all of them.
+    void TakeArrived();
+
     // A request of a signed-in user of the web service, served as a workstation's is, in order with
     // the other requests From sends; Answer gets its reply, at once or later. Who, the user's name,
     // stands in the request log and the journal where a workstation's address does.

@@ -214,6 +214,8 @@ const std::vector<TWebApi::TRoute>& TWebApi::Routes() {
 }
 
 void TWebApi::Handle(const THttpCall& Call, const TRespond& Respond) {
+    // Workstations first: their datagrams may have waited behind the calls of many browsers.
+    fDispatcher.TakeArrived();
     if (Call.Path == "/api/session") {
         if (Call.Method == "POST") {
             SignIn(Call, Respond);
