@@ -172,7 +172,11 @@ int RunTool(int argc, char** argv) {
                                      return WriteChart(*AgedBalanceChart(Balance), FileName);
                                  }};
     return RunToolCommand(std::vector<std::string>(argv + 1, argv + argc),
-                          {.Out = std::cout, .Err = std::cerr, .ShowProgress = isatty(STDERR_FILENO) == 1},
+                          {.Out = std::cout,
+                           .Err = std::cerr,
+                           .ShowProgress = isatty(STDERR_FILENO) == 1,
+                           .In = &std::cin,
+                           .InIsTerminal = isatty(STDIN_FILENO) == 1},
                           charts, ReportPdfs);
 }
 

@@ -19,6 +19,7 @@
 #include "tools/historique_situations.h"
 #include "tools/purge_sans_code.h"
 #include "tools/verif_bases.h"
+#include "web/web_service.h"
 
 TKestrune_Form::TKestrune_Form(TUdpFactory MakeUdp) : fMakeUdp(std::move(MakeUdp)) {
     if (!fMakeUdp) {
@@ -74,6 +75,7 @@ void TKestrune_Form::FormCreate() {
     ClientsComm->Refused().OnRefused = [this] { ShowRefusedCount(); };
     ShowRefusedCount();
     RequestClientBase();
+    fWeb = StartWebService(ReadWebSettings(*fSettings), fParts->Dispatcher, fParts->Commands);
     NotifyServiceReady();
 
     StartTimer(Timer1, SaveInterval, [this] { Timer1Timer(); });

@@ -20,6 +20,7 @@ class TIniManager;
 class TServerCommunicator;
 class TServerParts;
 class TUdpComponent;
+class TWebService;
 
 // Start-up cannot go on (the ledger cannot be read); the text says why.
 class EStartupError : public std::runtime_error {
@@ -106,5 +107,7 @@ private:
     std::unique_ptr<TUdpComponent> Clients_UDP;
     std::unique_ptr<TServerCommunicator> KestruneComm;
     std::unique_ptr<TClientCommunicator> ClientsComm;
+    // After the parts: it asks their dispatcher, so it goes first.
+    std::unique_ptr<TWebService> fWeb;
     QTimer Timer1;
 };

@@ -42,6 +42,14 @@ struct TCommand {
 const TCommand* FindCommand(const std::vector<TCommand>& Commands, const std::string& TheId,
                             const std::string& TheMsg);
 
+// What a request of the web service gets back: the reply, and whether the change it made could not
+// be saved (and was undone), which a workstation cannot tell from a refusal.
+struct TAnswer {
+    std::string Reply;
+    bool SaveFailed = false;
+};
+using TAnswerCallback = std::function<void(const TAnswer& Answer)>;
+
 class TRequestDispatcher {
 public:
     // What serving requests beside one another needs from the communicator.
@@ -79,11 +87,24 @@ public:
     std::optional<std::string> onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
                                                  const std::string& TheSourceIP, uint16_t TheSourcePort);
 
+    // Takes in the workstations' requests that arrived meanwhile, so that a burst of web calls, each
+    // answered on the loop in turn, does not keep a workstation waiting behind all of them.
+    void TakeArrived();
+
+    // A request of a signed-in user of the web service, served as a workstation's is, in order with
+    // the other requests From sends; Answer gets its reply, at once or later. Who, the user's name,
+    // stands in the request log and the journal where a workstation's address does.
+    void Submit(const std::string& TheId, const std::string& TheMsg, const TUdpPeer& From,
+                const std::string& Who, TAnswerCallback Answer);
+
 private:
     struct TRequest {
         std::string Id;
         std::string Msg;
         TUdpPeer From;
+        // Empty for a workstation's request, whose reply goes back through the communicator.
+        std::string Who;
+        TAnswerCallback Answer;
     };
     // A change whose save runs in a thread, with what its reply and its journal line need.
     struct TSavingChange {
@@ -108,6 +129,8 @@ private:
     void EndSavedChange(bool Saved);
     // Starts the requests that waited, in order, until one is served beside the loop.
     void StartWaiting();
+    // Sends the reply of a request answered later than it came: to its web user, or its workstation.
+    void Deliver(const TRequest& Request, const std::string& Reply);
     void BeginRequest(const TRequest& Request);
     void EndRequest(const TRequest& Request, const std::string& Reply);
     void LogPing(const std::string& TheSourceIP);
@@ -134,4 +157,6 @@ private:
     QTimer fSaveWatch;
     std::deque<TRequest> fWaiting;
     bool fStartingWaiting = false;
+    // The change of the request being ended could not be saved.
+    bool fSaveFailed = false;
 };

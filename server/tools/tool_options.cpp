@@ -18,7 +18,7 @@ struct TToolName {
     const char* Description;
 };
 
-constexpr std::array<TToolName, 10> ToolNames = {{
+constexpr std::array<TToolName, 12> ToolNames = {{
     {"verif-bases", TTool::VerifBases, "", "la verification de la base (sans rien changer)"},
     {"historique-situations", TTool::HistoriqueSituations, "[--de mm/aaaa --a mm/aaaa] [--chart FICHIER]",
      "l'historique des situations, de 01/2015 a 12/2019 sans --de ni --a"},
@@ -37,7 +37,19 @@ constexpr std::array<TToolName, 10> ToolNames = {{
     {"sauvegardes", TTool::Sauvegardes, "", "les sauvegardes du registre, les plus anciennes d'abord"},
     {"restaurer", TTool::Restaurer, "SAUVEGARDE | --au \"jj/mm/aaaa hh:mm:ss\" [--resume]",
      "remet une sauvegarde, ou le registre tel qu'il etait a ce moment (serveur arrete)"},
+    {"utilisateur", TTool::Utilisateur,
+     "ajouter NOM --role lecture|saisie|admin | supprimer NOM | mot-de-passe NOM",
+     "les comptes du service web (mot de passe lu sur le terminal, ou l'entree standard)"},
+    {"utilisateurs", TTool::Utilisateurs, "", "les comptes du service web et leur role"},
 }};
+
+// What the user tool does, and whether the action takes --role.
+struct TUserAction {
+    const char* Name;
+    bool TakesRole;
+};
+constexpr std::array<TUserAction, 3> UserActions = {
+    {{"ajouter", true}, {"supprimer", false}, {"mot-de-passe", false}}};
 
 // The tools whose only output is their PDF: --pdf is required.
 bool WritesPdf(TTool Tool) {
@@ -76,7 +88,7 @@ std::optional<std::string> ReadNonEmpty(const std::string& Value, std::string& I
     return std::nullopt;
 }
 
-const std::array<TOption, 12> Options = {{
+const std::array<TOption, 13> Options = {{
     {"--de", Bit(TTool::HistoriqueSituations), true,
      [](const std::string& Value, TToolOptions& Into) {
          return ReadMonthInto(Value, Into.Months.First, "--de");
@@ -133,7 +145,48 @@ const std::array<TOption, 12> Options = {{
          Into.Resume = true;
          return std::nullopt;
      }},
+    {"--role", Bit(TTool::Utilisateur), true,
+     [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
+         Into.Role = ReadRole(Value);
+         if (!Into.Role) {
+             return "role inconnu pour --role : " + Value + " (lecture, saisie ou admin attendu)";
+         }
+         return std::nullopt;
+     }},
 }};
+
+// utilisateur ACTION NOM: the action and the name, read from Args at First, which moves past them.
+std::optional<std::string> ReadUserAction(const std::vector<std::string>& Args, size_t& First,
+                                          TToolOptions& Into) {
+    if (Args.size() < First + 2) {
+        return std::string("utilisateur attend ajouter, supprimer ou mot-de-passe, puis NOM");
+    }
+    const auto action = std::find_if(UserActions.begin(), UserActions.end(),
+                                     [&](const TUserAction& Action) { return Args[First] == Action.Name; });
+    if (action == UserActions.end()) {
+        return "action inconnue pour utilisateur : " + Args[First];
+    }
+    if (!IsUserName(Args[First + 1])) {
+        return "nom d'utilisateur refuse : " + Args[First + 1] +
+               " (1 a 64 lettres sans accent, chiffres, '.', '_', '-' ou '@')";
+    }
+    Into.UserAction = Args[First];
+    Into.UserName = Args[First + 1];
+    First += 2;
+    return std::nullopt;
+}
+
+// A user is added with a role; the other actions take none.
+std::optional<std::string> CheckUserRole(const TToolOptions& Parsed) {
+    const auto action = std::find_if(UserActions.begin(), UserActions.end(), [&](const TUserAction& Action) {
+        return Parsed.UserAction == Action.Name;
+    });
+    if (action->TakesRole != Parsed.Role.has_value()) {
+        return std::string(action->TakesRole ? "--role manquant pour " : "--role inutile pour ") +
+               action->Name;
+    }
+    return std::nullopt;
+}
 
 // restaurer takes one backup, or one moment.
 std::optional<std::string> CheckRestaurer(const TToolOptions& Parsed) {
@@ -169,6 +222,11 @@ TToolCommandLine ParseToolCommandLine(const std::vector<std::string>& Args) {
             return Wrong("code client manquant apres releve");
         }
         options.Code = Args[first++];
+    }
+    if (tool->Tool == TTool::Utilisateur) {
+        if (std::optional<std::string> error = ReadUserAction(Args, first, options)) {
+            return Wrong(*error);
+        }
     }
     std::set<std::string> seen;
     for (size_t i = first; i < Args.size(); ++i) {
@@ -213,6 +271,11 @@ TToolCommandLine ParseToolCommandLine(const std::vector<std::string>& Args) {
     }
     if (options.Tool == TTool::Restaurer) {
         if (std::optional<std::string> error = CheckRestaurer(options)) {
+            return Wrong(*error);
+        }
+    }
+    if (options.Tool == TTool::Utilisateur) {
+        if (std::optional<std::string> error = CheckUserRole(options)) {
             return Wrong(*error);
         }
     }

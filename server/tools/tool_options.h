@@ -9,6 +9,7 @@
 
 #include "historique_situations.h"
 #include "lformat_unit.h"
+#include "web/user_accounts.h"
 
 enum class TTool {
     VerifBases,
@@ -20,7 +21,9 @@ enum class TTool {
     Releve,
     Releves,
     Sauvegardes,
-    Restaurer
+    Restaurer,
+    Utilisateur,
+    Utilisateurs
 };
 
 struct TToolOptions {
@@ -48,6 +51,11 @@ struct TToolOptions {
     std::string BackupFile;
     std::optional<TDateTime> Moment;
     bool Resume = false;
+    // utilisateur: what to do (ajouter, supprimer, mot-de-passe) to whom, and the role (--role) of
+    // a user added.
+    std::string UserAction;
+    std::string UserName;
+    std::optional<TUserRole> Role;
 };
 
 struct TToolCommandLine {

@@ -117,8 +117,9 @@ TEST_F(DebianPackageTest, HoldsTheProgramsTheTemplateTheReadmeAndTheServiceAndDe
     EXPECT_EQ(Field("Architecture"), "amd64");
     EXPECT_EQ(Package.substr(Package.rfind('/') + 1), "kestrune-server_" + Field("Version") + "_amd64.deb");
     const std::vector<std::string> depends = Split(Field("Depends"), ',');
-    for (const char* needed : {"libqt6core6", "libqt6network6", "libqt6widgets6", "libpugixml1v5", "libre2-9",
-                               "libxxhash0", "libsystemd0", "adduser", "fonts-liberation"}) {
+    for (const char* needed :
+         {"libqt6core6", "libqt6network6", "libqt6widgets6", "libpugixml1v5", "libre2-9", "libxxhash0",
+          "libsystemd0", "libqt6httpserver6", "libsodium23", "adduser", "fonts-liberation", "ssl-cert"}) {
         EXPECT_NE(std::find(depends.begin(), depends.end(), needed), depends.end()) << needed;
     }
     // Every library a program links comes from a package it declares (the sanitizers' runtimes of
@@ -207,8 +208,10 @@ TEST_F(DebianPackageTest, MaintainerScriptsMakeTheWorkingFolderOnceAndDriveTheSe
     fs::remove(data / "Pays.db");
     WriteWholeFile("stubs/getent", "#!/bin/sh\nexit 0\n");
     log = script("postinst", {"configure", "1.0.0-1"}).second;
-    EXPECT_EQ(log.find("adduser"), std::string::npos) << log;
     EXPECT_EQ(log.find("find"), std::string::npos) << log;
+    // The user is there; it joins the group that may read Debian's snakeoil key, as it is not in it.
+    EXPECT_EQ(log.find("adduser --system"), std::string::npos) << log;
+    EXPECT_NE(log.find("adduser --quiet kestrune ssl-cert\n"), std::string::npos) << log;
     EXPECT_NE(log.find("deb-systemd-invoke restart kestrune-server.service\n"), std::string::npos) << log;
     EXPECT_EQ(ReadWholeFile(data / "Paiements.xml"), ledger);
     EXPECT_EQ(ReadWholeFile(data / "Parametres.ini"), "[general]\nComptaServerPort=4100\n");
