@@ -70,9 +70,10 @@ public:
     // Whether a change's save runs in a thread.
     bool SavingChange() const { return fSaving.has_value(); }
 
-    // As the program ends: a change whose save still runs is taken in (its journal line, its reply);
-    // the requests still waiting are left unanswered, as if they had come after the end.
-    void FinishChange();
+    // As the program ends: from now on no request is taken in or started; a change whose save still
+    // runs is taken in (its journal line, its reply); the requests still waiting are left
+    // unanswered, as if they had come after the end.
+    void Close();
 
     // The reply, or none when it is sent later: the request waits its turn, or its change is being
     // saved.
@@ -116,8 +117,9 @@ private:
     // Saves what Command changed, then journals it; or undoes it when the save fails. Answers
     // whether the change is on disk.
     bool KeepChange(const TCommand& Command, const TJournalSnapshot& Before, const TRequest& Request);
-    // Journals a change on disk, or brings the grid row back after its undo.
-    void ChangeSaved(bool Saved, const TCommand& Command, const TJournalSnapshot& Before,
+    // Journals a change on disk, or withdraws it when its line cannot be written; after an undo, brings
+    // the grid row back. Answers whether the change is kept.
+    bool ChangeSaved(bool Saved, const TCommand& Command, const TJournalSnapshot& Before,
                      const TJournalSnapshot& After, const TRequest& Request);
 
     TXMLDBManager& fStore;
@@ -134,4 +136,5 @@ private:
     QTimer fSaveWatch;
     std::deque<TRequest> fWaiting;
     bool fStartingWaiting = false;
+    bool fClosed = false;
 };
