@@ -8,9 +8,6 @@
 #include <memory>
 #include <utility>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "latomic_file.h"
 #include "lfile_checksum.h"
 #include "ltrace_unit.h"
@@ -157,12 +154,5 @@ bool TXMLDBManager::WithdrawSavedChange() {
 }
 
 std::optional<uint64_t> TXMLDBManager::FileChecksum() const {
-    const int fd = ::open(fDBFileName.c_str(), O_RDONLY | O_CLOEXEC);
-    TChecksum checksum;
-    const bool read =
-        fd >= 0 && ReadFileBlocks(fd, [&checksum](std::string_view Block) { checksum.Add(Block); });
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return read ? std::optional<uint64_t>(checksum.Value()) : std::nullopt;
+    return FileChecksumOf(fDBFileName);
 }

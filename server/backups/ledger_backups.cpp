@@ -76,16 +76,9 @@ std::string TLedgerBackups::Take() {
         const std::string path = std::string(FolderName) + "/" + outcome.Name;
         if (CopyFileAtomically(ledger, path, outcome.Failure)) {
             // Read back from the disk: the line's checksum is that of the backup as it lies there.
-            const int copy = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            TChecksum checksum;
-            if (copy < 0 ||
-                !ReadFileBlocks(copy, [&checksum](std::string_view Block) { checksum.Add(Block); })) {
-                outcome.Failure = path + " : relecture impossible";
-            }
-            outcome.Checksum = checksum.Value();
-            if (copy >= 0) {
-                ::close(copy);
-            }
+            const std::optional<uint64_t> checksum = FileChecksumOf(path);
+            outcome.Failure = checksum ? "" : path + " : relecture impossible";
+            outcome.Checksum = checksum.value_or(0);
         }
         if (outcome.Failure.empty() && oldest > 0) {
             outcome.Warnings = Prune(FolderName, oldest, outcome.Name);

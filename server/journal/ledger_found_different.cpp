@@ -1,8 +1,5 @@
 #include "ledger_found_different.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "backups/ledger_backups.h"
 #include "journal_file.h"
 #include "journal_line.h"
@@ -25,17 +22,6 @@ std::optional<uint64_t> ChecksumTheJournalDescribes(const std::vector<std::strin
         return entry->Somme;
     }
     return backup;
-}
-
-std::optional<uint64_t> FileChecksumOf(const std::string& FileName) {
-    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    TChecksum checksum;
-    const bool read = ReadFileBlocks(fd, [&checksum](std::string_view Block) { checksum.Add(Block); });
-    ::close(fd);
-    return read ? std::optional<uint64_t>(checksum.Value()) : std::nullopt;
 }
 
 bool CheckLedgerAgainstJournal(const std::string& LedgerFileName, TJournalFile& Journal,

@@ -19,9 +19,6 @@ inline constexpr const char* FoundDifferentCommand = "registre-different";
 // not say.
 std::optional<uint64_t> ChecksumTheJournalDescribes(const std::vector<std::string>& Lines);
 
-// The whole file's checksum; none when it cannot be read.
-std::optional<uint64_t> FileChecksumOf(const std::string& FileName);
-
 // Compares; writes the line, by Sender, and warns when the file is not the one described. False then.
 bool CheckLedgerAgainstJournal(const std::string& LedgerFileName, TJournalFile& Journal,
                                const std::string& Sender);

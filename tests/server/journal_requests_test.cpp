@@ -4,7 +4,7 @@
 
 #include "journal/journal_file.h"
 #include "journal/journal_line.h"
-#include "journal/ledger_found_different.h"
+#include "lfile_checksum.h"
 #include "ltrace_unit.h"
 #include "server/server_fixture.h"
 #include "support/file_faults.h"

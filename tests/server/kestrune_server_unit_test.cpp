@@ -8,6 +8,7 @@
 
 #include "journal/journal_file.h"
 #include "journal/ledger_found_different.h"
+#include "lfile_checksum.h"
 #include "lformat_unit.h"
 #include "support/captured_messages.h"
 #include "support/fake_udp_component.h"

@@ -4,7 +4,7 @@
 
 #include "backups/backup_names.h"
 #include "journal/journal_file.h"
-#include "journal/ledger_found_different.h"
+#include "lfile_checksum.h"
 #include "lini_manager_unit.h"
 #include "server/server_fixture.h"
 #include "support/file_faults.h"

@@ -1,8 +1,8 @@
+#include "lfile_checksum.h"
 #include "tools/purge_sans_code.h"
 
 #include "journal/journal_file.h"
 #include "journal/journal_line.h"
-#include "journal/ledger_found_different.h"
 #include "server/tool_fixture.h"
 #include "support/file_faults.h"
 
