@@ -1,8 +1,8 @@
 #pragma once
 // Serves one complete request of a workstation: logs it, picks the command from the table, runs it,
-// saves the ledger, logs the reply and keeps the request log file on disk. A change is answered and
-// journaled only once it is on disk; one whose save fails is undone and answered empty, as a refused
-// change is.
+// saves the ledger, logs the reply and keeps the request log file on disk. A change is answered only
+// once it is on disk and journaled; one whose save fails, or whose journal line cannot be written
+// (the file is then written back as it was), is undone and answered empty, as a refused change is.
 //
 // Served beside one another (ServeBeside), no request holds the others up for long: a change's save
 // runs in a thread and its reply leaves once the save is taken in; a long request gives way now and
