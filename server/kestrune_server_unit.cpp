@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "backups/ledger_backups.h"
+#include "journal/ledger_found_different.h"
 #include "lcommunicator_unit.h"
 #include "ldebug_unit.h"
 #include "lfile_lock.h"
@@ -58,8 +59,10 @@ void TKestrune_Form::FormCreate() {
     // The file as read, before the first save puts it in the store's layout; then a backup before the
     // first save of each day. Taken once the port is ours: a server that cannot start takes none.
     fParts->Backups.SetKeptDays(KeptBackupDays(*fSettings));
+    CheckLedgerAgainstJournal(LedgerFileName, fParts->JournalFile, TServerParts::BackupSender);
     fParts->Backups.Take();
-    fParts->PaiementsXMLDBMgr.SetBeforeWrite([&backups = fParts->Backups] { backups.TakeOncePerDay(); });
+    fParts->PaiementsXMLDBMgr.SetBeforeWrite(
+        [&parts = *fParts] { parts.Backups.TakeOncePerDay(parts.PaiementsXMLDBMgr); });
     // The first save puts the file in the store's layout. On a large ledger it takes a moment, even
     // when it only finds the file already so: it runs beside the first answers and the client grid.
     fParts->PaiementsXMLDBMgr.SaveInBackground();
@@ -113,8 +116,17 @@ void TKestrune_Form::Listen() {
 bool TKestrune_Form::FormClose() {
     NotifyServiceStopping();
     Timer1.stop();
+    // The door closes first: nothing that arrives from now on, nor anything waiting, reaches the
+    // ledger. The change being saved is finished, journaled and answered, its reply out of the
+    // socket even behind a long one, before the final save.
+    if (KestruneComm) {
+        KestruneComm->StopTakingIn();
+    }
     if (fParts) {
-        fParts->Dispatcher.FinishChange();
+        fParts->Dispatcher.Close();
+    }
+    if (KestruneComm) {
+        KestruneComm->Flush();
     }
     const bool saved = !fParts || fParts->PaiementsXMLDBMgr.EnsureSaved();
     Console.DeferLogSaves(false);

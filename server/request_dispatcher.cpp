@@ -54,6 +54,9 @@ std::optional<std::string> TRequestDispatcher::onReceiveKestrune(const std::stri
                                                                  const std::string& TheMsg,
                                                                  const std::string& TheSourceIP,
                                                                  uint16_t TheSourcePort) {
+    if (fClosed) {
+        return std::nullopt;
+    }
     const TRequest request{TheId, TheMsg, {TheSourceIP, TheSourcePort}, "", nullptr};
     if (!fBeside) {
         return Serve(request);
@@ -73,6 +76,11 @@ void TRequestDispatcher::TakeArrived() {
 
 void TRequestDispatcher::Submit(const std::string& TheId, const std::string& TheMsg, const TUdpPeer& From,
                                 const std::string& Who, TAnswerCallback Answer) {
+    // Once the stop is decided a browser's request is left unanswered, as a datagram is: the
+    // process ends before it could be served.
+    if (fClosed) {
+        return;
+    }
     const TRequest request{TheId, TheMsg, From, Who, std::move(Answer)};
     if (!fBeside) {
         Deliver(request, Serve(request));
@@ -171,7 +179,8 @@ void TRequestDispatcher::TakeSavedChange() {
     }
 }
 
-void TRequestDispatcher::FinishChange() {
+void TRequestDispatcher::Close() {
+    fClosed = true;
     fWaiting.clear();
     if (fSaving) {
         fStore.WaitForBackgroundSave();
@@ -184,14 +193,14 @@ void TRequestDispatcher::EndSavedChange(bool Saved) {
     const TSavingChange saving = std::move(*fSaving);
     fSaving.reset();
     fBusyWith.reset();
-    ChangeSaved(Saved, *saving.Command, saving.Before, saving.After, saving.Request);
-    const std::string reply = Saved ? saving.Reply : "";
+    const bool kept = ChangeSaved(Saved, *saving.Command, saving.Before, saving.After, saving.Request);
+    const std::string reply = kept ? saving.Reply : "";
     EndRequest(saving.Request, reply);
     Deliver(saving.Request, reply);
 }
 
 void TRequestDispatcher::StartWaiting() {
-    if (fStartingWaiting) {
+    if (fStartingWaiting || fClosed) {
         return;
     }
     fStartingWaiting = true;
@@ -231,25 +240,32 @@ bool TRequestDispatcher::KeepChange(const TCommand& Command, const TJournalSnaps
                                     const TRequest& Request) {
     const TJournalSnapshot after = fJournal.Observe(Before.Subject, Before.Key);
     const bool saved = fStore.SaveChange(ChangeName(Command, Request.Msg));
-    ChangeSaved(saved, Command, Before, after, Request);
-    return saved;
+    return ChangeSaved(saved, Command, Before, after, Request);
 }
 
-void TRequestDispatcher::ChangeSaved(bool Saved, const TCommand& Command, const TJournalSnapshot& Before,
+bool TRequestDispatcher::ChangeSaved(bool Saved, const TCommand& Command, const TJournalSnapshot& Before,
                                      const TJournalSnapshot& After, const TRequest& Request) {
-    if (!Saved) {
-        fSaveFailed = true;
-        // The grid row followed the change; it follows the undo too. An added invoice has its holder
-        // only after the change.
-        const std::string& client = Before.Client.empty() ? After.Client : Before.Client;
-        if (Before.Subject == TChangeSubject::Facture && !client.empty()) {
-            fRefreshClientRow(client);
-        }
-        return;
-    }
     // Before the reply leaves: a workstation that reads the journal after its answer finds the line.
-    fJournal.Record(Before, After, Request.Who.empty() ? PeerText(Request.From) : Request.Who, Command.Name,
-                    Request.Msg);
+    const std::string who = Request.Who.empty() ? PeerText(Request.From) : Request.Who;
+    if (Saved && fJournal.Record(Before, After, who, Command.Name, Request.Msg)) {
+        fStore.KeepSavedChange();
+        return true;
+    }
+    fSaveFailed = true;
+    if (Saved) {
+        // On disk without its line, the change would be one the journal cannot prove: it goes.
+        const bool putBack = fStore.WithdrawSavedChange();
+        M.Error("TKestrune_Form.onReceiveKestrune:", fJournal.LastFailure(),
+                "; modification annulee :", ChangeName(Command, Request.Msg),
+                putBack ? "; registre remis tel qu'il etait" : "; le registre n'a pas pu etre remis");
+    }
+    // The grid row followed the change; it follows the undo too. An added invoice has its holder only
+    // after the change.
+    const std::string& client = Before.Client.empty() ? After.Client : Before.Client;
+    if (Before.Subject == TChangeSubject::Facture && !client.empty()) {
+        fRefreshClientRow(client);
+    }
+    return false;
 }
 
 void TRequestDispatcher::LogPing(const std::string& TheSourceIP) {

@@ -1,8 +1,8 @@
 #pragma once
 // Serves one complete request of a workstation: logs it, picks the command from the table, runs it,
-// saves the ledger, logs the reply and keeps the request log file on disk. A change is answered and
-// journaled only once it is on disk; one whose save fails is undone and answered empty, as a refused
-// change is.
+// saves the ledger, logs the reply and keeps the request log file on disk. A change is answered only
+// once it is on disk and journaled; one whose save fails, or whose journal line cannot be written
+// (the file is then written back as it was), is undone and answered empty, as a refused change is.
 //
 // Served beside one another (ServeBeside), no request holds the others up for long: a change's save
 // runs in a thread and its reply leaves once the save is taken in; a long request gives way now and
@@ -78,9 +78,10 @@ public:
     // Whether a change's save runs in a thread.
     bool SavingChange() const { return fSaving.has_value(); }
 
-    // As the program ends: a change whose save still runs is taken in (its journal line, its reply);
-    // the requests still waiting are left unanswered, as if they had come after the end.
-    void FinishChange();
+    // As the program ends: from now on no request is taken in or started; a change whose save still
+    // runs is taken in (its journal line, its reply); the requests still waiting are left
+    // unanswered, as if they had come after the end.
+    void Close();
 
     // The reply, or none when it is sent later: the request waits its turn, or its change is being
     // saved.
@@ -139,8 +140,9 @@ private:
     // Saves what Command changed, then journals it; or undoes it when the save fails. Answers
     // whether the change is on disk.
     bool KeepChange(const TCommand& Command, const TJournalSnapshot& Before, const TRequest& Request);
-    // Journals a change on disk, or brings the grid row back after its undo.
-    void ChangeSaved(bool Saved, const TCommand& Command, const TJournalSnapshot& Before,
+    // Journals a change on disk, or withdraws it when its line cannot be written; after an undo, brings
+    // the grid row back. Answers whether the change is kept.
+    bool ChangeSaved(bool Saved, const TCommand& Command, const TJournalSnapshot& Before,
                      const TJournalSnapshot& After, const TRequest& Request);
 
     TXMLDBManager& fStore;
@@ -157,6 +159,7 @@ private:
     QTimer fSaveWatch;
     std::deque<TRequest> fWaiting;
     bool fStartingWaiting = false;
-    // The change of the request being ended could not be saved.
+    // The change of the request being ended could not be saved (or journaled).
     bool fSaveFailed = false;
+    bool fClosed = false;
 };

@@ -100,7 +100,8 @@ bool RunWithoutLedger(const TToolOptions& Options, const TToolOutput& Output, co
     case TTool::Restaurer: {
         TToolBackups backups;
         TLedgerRestore restore(backups.Journal(), backups.Backups(), Output);
-        return Options.Moment ? restore.ToMoment(*Options.Moment, Options.Resume)
+        return Options.Moment ? restore.ToMoment(*Options.Moment,
+                                                 {.Summary = Options.Resume, .UpToBreak = Options.UpToBreak})
                               : restore.FromBackup(Options.BackupFile);
     }
     default:

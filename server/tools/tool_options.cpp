@@ -35,7 +35,8 @@ constexpr std::array<TToolName, 12> ToolNames = {{
     {"releves", TTool::Releves, "[--pays PAYS [--ville VILLE]] --pdf DOSSIER",
      "les releves PDF des clients qui doivent, et celui du pays avec --pays"},
     {"sauvegardes", TTool::Sauvegardes, "", "les sauvegardes du registre, les plus anciennes d'abord"},
-    {"restaurer", TTool::Restaurer, "SAUVEGARDE | --au \"jj/mm/aaaa hh:mm:ss\" [--resume]",
+    {"restaurer", TTool::Restaurer,
+     "SAUVEGARDE | --au \"jj/mm/aaaa hh:mm:ss[.mmm]\" [--resume] [--jusqua-rupture]",
      "remet une sauvegarde, ou le registre tel qu'il etait a ce moment (serveur arrete)"},
     {"utilisateur", TTool::Utilisateur,
      "ajouter NOM --role lecture|saisie|admin | supprimer NOM | mot-de-passe NOM",
@@ -88,7 +89,7 @@ std::optional<std::string> ReadNonEmpty(const std::string& Value, std::string& I
     return std::nullopt;
 }
 
-const std::array<TOption, 13> Options = {{
+const std::array<TOption, 14> Options = {{
     {"--de", Bit(TTool::HistoriqueSituations), true,
      [](const std::string& Value, TToolOptions& Into) {
          return ReadMonthInto(Value, Into.Months.First, "--de");
@@ -134,9 +135,10 @@ const std::array<TOption, 13> Options = {{
      [](const std::string& Value, TToolOptions& Into) { return ReadNonEmpty(Value, Into.Ville, "--ville"); }},
     {"--au", Bit(TTool::Restaurer), true,
      [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
-         Into.Moment = TryStrToDateTime(Value);
+         // A second asked for is the whole of it: the ledger as it stood at its end.
+         Into.Moment = TryStrToMilliseconds(Value, true);
          if (!Into.Moment) {
-             return "moment illisible pour --au : " + Value + " (\"jj/mm/aaaa hh:mm:ss\" attendu)";
+             return "moment illisible pour --au : " + Value + " (\"jj/mm/aaaa hh:mm:ss[.mmm]\" attendu)";
          }
          return std::nullopt;
      }},
@@ -151,6 +153,11 @@ const std::array<TOption, 13> Options = {{
          if (!Into.Role) {
              return "role inconnu pour --role : " + Value + " (lecture, saisie ou admin attendu)";
          }
+         return std::nullopt;
+     }},
+    {"--jusqua-rupture", Bit(TTool::Restaurer), false,
+     [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
+         Into.UpToBreak = true;
          return std::nullopt;
      }},
 }};
@@ -193,8 +200,8 @@ std::optional<std::string> CheckRestaurer(const TToolOptions& Parsed) {
     if (Parsed.BackupFile.empty() == !Parsed.Moment.has_value()) {
         return std::string("restaurer attend SAUVEGARDE ou --au, un seul des deux");
     }
-    if (Parsed.Resume && !Parsed.Moment) {
-        return std::string("--resume va avec --au");
+    if ((Parsed.Resume || Parsed.UpToBreak) && !Parsed.Moment) {
+        return std::string(Parsed.Resume ? "--resume" : "--jusqua-rupture") + " va avec --au";
     }
     return std::nullopt;
 }

@@ -46,11 +46,14 @@ struct TToolOptions {
     // releves: --pays and --ville; empty when not asked for.
     std::string Pays;
     std::string Ville;
-    // restaurer: the backup to put back (FICHIER), or the moment to bring the ledger back to (--au), and
-    // whether to print only the count of the changes replayed (--resume).
+    // restaurer: the backup to put back (FICHIER), or the moment to bring the ledger back to (--au: to
+    // the millisecond, or a second meaning its end), whether to print only the count of the changes
+    // replayed (--resume), and whether a journal whose checks fail brings the ledger back to the last
+    // moment they held (--jusqua-rupture) rather than refusing.
     std::string BackupFile;
-    std::optional<TDateTime> Moment;
+    std::optional<TMilliseconds> Moment;
     bool Resume = false;
+    bool UpToBreak = false;
     // utilisateur: what to do (ajouter, supprimer, mot-de-passe) to whom, and the role (--role) of
     // a user added.
     std::string UserAction;
