@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr int NameWidth = 40;
+// The longest name, "LISTEFACTURESECHUESUNESEMAINE first datagram", and a blank.
+constexpr int NameWidth = 46;
 constexpr int ValueWidth = 18;
 
 std::string Value(const TFigure& Figure) {

@@ -1,11 +1,14 @@
 #include "bench_scenario.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <poll.h>
 #include <random>
 #include <stdexcept>
 #include <thread>
 
+#include "bench_browser.h"
 #include "bench_program.h"
 #include "bench_workstation.h"
 #include "lcommunicator_unit.h"
@@ -36,11 +39,28 @@ constexpr int LongRequestRounds = 3;
 constexpr auto BehindDelay = 20ms;
 constexpr auto LongRequestTimeout = 120s;
 constexpr auto RelancesTimeout = 600s;
+// What the server does by itself after its start (the backup of the ledger it read, its first save
+// beside the answers) must not hold a read: reads are sent one after another until this long after
+// the start.
+constexpr auto EarlyReadsUntil = 30s;
+// The web service: its user, the browsers that poll the client grid while a workstation asks for
+// debts, and for how long.
+const char* const WebUser = "bench";
+const char* const WebPassword = "mot-de-passe-du-banc";
+constexpr int WebSamples = 200;
+constexpr auto WebBudget = 5s;
+constexpr int PollingBrowsers = 20;
+constexpr auto PollingDuration = 3s;
 
 // The requests that read the whole ledger or a large part of it, and the change with its save: while
 // the server works on one, the others wait.
-const char* const LongRequests[] = {"LISTEFACTURESPARECHEANCE", "SITUATIONSCLIENTS", "BALANCEAGEE",
-                                    "RELEVEPAYSVILLE",          "RELEVECLIENT",      "ADDPAIEMENT"};
+const char* const LongRequests[] = {"LISTEFACTURESPARECHEANCE",
+                                    "LISTEFACTURESECHUESUNESEMAINE",
+                                    "SITUATIONSCLIENTS",
+                                    "BALANCEAGEE",
+                                    "RELEVEPAYSVILLE",
+                                    "RELEVECLIENT",
+                                    "ADDPAIEMENT"};
 
 // What a read command's message is: nothing, a client code or an invoice number of the ledger.
 enum TKey { NoKey, ClientKey, FactureKey };
@@ -68,6 +88,7 @@ public:
         : fPrograms(Programs), fData(Data), fWorkDir(WorkDir), fLog(Log), fRandom(BenchSeed) {
         Add("start until test answers", "ms");
         Add("base received until first grid built", "ms");
+        Add("longest read in the first 30 s", "ms");
         for (const TReadCommand& command : ReadCommands) {
             Add(std::string(command.Name) + " median", "ms");
             Add(std::string(command.Name) + " p95", "ms");
@@ -81,6 +102,12 @@ public:
             Add(std::string(name) + " whole reply", "ms");
             Add(std::string(name) + " others wait", "ms");
         }
+        for (const char* call : {"web read", "web payment with its save"}) {
+            Add(std::string(call) + " median", "ms");
+            Add(std::string(call) + " p95", "ms");
+        }
+        Add("DETTECLIENT while 20 browsers poll the grid median", "ms");
+        Add("DETTECLIENT while 20 browsers poll the grid at most", "ms");
         Add("peak memory (VmHWM)", "MB");
         Add("relances --preparer, whole process", "ms");
     }
@@ -90,6 +117,7 @@ public:
             StartClientsServer();
             StartServer();
             FirstGrid();
+            EarlyReads();
             for (const TReadCommand& command : ReadCommands) {
                 RoundTrips(command);
             }
@@ -98,6 +126,8 @@ public:
             for (const char* name : LongRequests) {
                 LongRequest(name);
             }
+            WebCalls();
+            PollingBrowsersBesideAWorkstation();
         } catch (const EServerLost& lost) {
             fLog << "bench: " << lost.what() << "\n";
             if (!lost.Figure.empty()) {
@@ -165,10 +195,35 @@ private:
         while (fServerPort == port) {
             fServerPort = FreeUdpPort();
         }
+        fWebPort = FreeUdpPort();
         WriteFileLines(fWorkDir + "/Data/Parametres.ini",
                        {"[general]", "ComptaServerPort=" + std::to_string(fServerPort),
                         "ClientsServerIP=127.0.0.1", "ClientsServerPort=" + std::to_string(port),
-                        "PostesAutorises=127.0.0.0/8", "[relance]", "Expediteur=compta.export@example.com"});
+                        "PostesAutorises=127.0.0.0/8", "[relance]", "Expediteur=compta.export@example.com",
+                        "[web]", "Port=" + std::to_string(fWebPort), "Certificat=web-certificat.pem",
+                        "Cle=web-cle.pem"});
+        PrepareWeb();
+    }
+
+    // The web service's certificate, made here, and its user, added with the server's own tool.
+    void PrepareWeb() {
+        const std::string dir = "cd '" + fWorkDir + "' && ";
+        const std::string certificate =
+            dir + "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                  "-keyout web-cle.pem -out web-certificat.pem -subj /CN=127.0.0.1 >/dev/null 2>&1";
+        FILE* tool = std::system(certificate.c_str()) == 0
+                         ? popen((dir + "'" + fPrograms.Server + "' --tool utilisateur ajouter " + WebUser +
+                                  " --role saisie >/dev/null")
+                                     .c_str(),
+                                 "w")
+                         : nullptr;
+        if (tool == nullptr) {
+            throw EServerLost("", "the web service's certificate could not be made (openssl)");
+        }
+        std::fprintf(tool, "%s\n", WebPassword);
+        if (pclose(tool) != 0) {
+            throw EServerLost("", "the web service's user could not be added");
+        }
     }
 
     // The day's dunning run of every client due, prepared as messages in a folder, once the server
@@ -205,6 +260,7 @@ private:
                                   "no answer to test within " + Seconds(StartTimeout) + " after the start");
             }
         }
+        fStarted = started;
         fAnswering = TBenchClock::now();
         Figure("start until test answers").Value = Ms(fAnswering - started);
         // Probes sent while the server was opening its socket may be answered more than once.
@@ -241,6 +297,31 @@ private:
             return;
         }
         Figure("base received until first grid built").Value = Ms(longest);
+    }
+
+    // GRILLEFACTURES of random clients, each sent when the last reply came, from the first grid until
+    // EarlyReadsUntil after the start: the longest round trip, and when it came.
+    void EarlyReads() {
+        TBenchClock::duration longest{};
+        TBenchClock::time_point longestAt{};
+        int requests = 0;
+        while (TBenchClock::now() < fStarted + EarlyReadsUntil) {
+            const std::string client = AnyOf(fData.ClientCodes);
+            const auto sent = TBenchClock::now();
+            if (!fWorkstation->Request("GRILLEFACTURES", client, sent + RequestTimeout)) {
+                CheckServerRuns();
+                throw EServerLost("longest read in the first 30 s", Timeout("GRILLEFACTURES " + client));
+            }
+            ++requests;
+            if (TBenchClock::now() - sent > longest) {
+                longest = TBenchClock::now() - sent;
+                longestAt = sent;
+            }
+        }
+        Figure("longest read in the first 30 s").Value = Ms(longest);
+        Figure("longest read in the first 30 s").Note =
+            std::to_string(requests) + " GRILLEFACTURES; the longest sent " +
+            FormatNumber(Ms(longestAt - fStarted)) + " ms after the start";
     }
 
     const std::string& AnyOf(const std::vector<std::string>& Keys) {
@@ -374,6 +455,96 @@ private:
         Figure("four workstations lost").Value = lost;
     }
 
+    // A read (an invoice's payments: three requests of the table) and a payment with its save, each
+    // timed from the call to its whole answer, on a kept-alive HTTPS connection.
+    void WebCalls() {
+        TBenchBrowser browser(fWebPort);
+        if (!browser.SignIn(WebUser, WebPassword)) {
+            Figure("web read median").Note = "the sign-in was refused or not answered";
+            return;
+        }
+        std::vector<double> reads;
+        std::vector<double> payments;
+        for (const auto budget = TBenchClock::now() + WebBudget;
+             static_cast<int>(reads.size()) < WebSamples && TBenchClock::now() < budget;) {
+            const auto sent = TBenchClock::now();
+            const auto reply =
+                browser.Call("GET", "/api/factures/" + AnyOf(fData.FactureCodes) + "/paiements");
+            if (!reply || reply->Status != 200) {
+                break;
+            }
+            reads.push_back(Ms(TBenchClock::now() - sent));
+        }
+        for (const auto budget = TBenchClock::now() + AddPaiementBudget;
+             static_cast<int>(payments.size()) < AddPaiementSamples && TBenchClock::now() < budget;) {
+            const auto sent = TBenchClock::now();
+            const auto reply =
+                browser.Call("POST", "/api/paiements",
+                             "{\"facture\":\"" + AnyOf(fData.FactureCodes) +
+                                 "\",\"date\":\"2026-12-15\",\"montant\":1.5,\"note\":\"banc\"}");
+            // An invoice several clients hold is refused (409): it still went through the table.
+            if (!reply || (reply->Status != 201 && reply->Status != 409)) {
+                break;
+            }
+            payments.push_back(Ms(TBenchClock::now() - sent));
+        }
+        Figure("web read median").Value = Quantile(reads, 0.5);
+        Figure("web read p95").Value = Quantile(reads, 0.95);
+        Figure("web read median").Note =
+            std::to_string(reads.size()) + " GET /api/factures/F/paiements over HTTPS";
+        Figure("web payment with its save median").Value = Quantile(payments, 0.5);
+        Figure("web payment with its save p95").Value = Quantile(payments, 0.95);
+        Figure("web payment with its save median").Note =
+            std::to_string(payments.size()) + " POST /api/paiements";
+    }
+
+    // Twenty signed-in browsers ask for the whole client grid over and over, each as soon as its
+    // last answer came; meanwhile a workstation asks for debts one after the other.
+    void PollingBrowsersBesideAWorkstation() {
+        std::atomic<bool> polling = true;
+        std::atomic<int> signedIn = 0;
+        std::atomic<int> refused = 0;
+        std::atomic<int> grids = 0;
+        std::vector<std::thread> browsers;
+        for (int i = 0; i < PollingBrowsers; ++i) {
+            browsers.emplace_back([&] {
+                TBenchBrowser browser(fWebPort);
+                if (!browser.SignIn(WebUser, WebPassword)) {
+                    ++refused;
+                    return;
+                }
+                ++signedIn;
+                while (polling) {
+                    const auto reply = browser.Call("GET", "/api/clients");
+                    if (!reply || reply->Status != 200) {
+                        return;
+                    }
+                    ++grids;
+                }
+            });
+        }
+        while (signedIn + refused < PollingBrowsers) {
+            std::this_thread::sleep_for(10ms);
+        }
+        std::vector<double> waits;
+        for (const auto end = TBenchClock::now() + PollingDuration; TBenchClock::now() < end;) {
+            const auto sent = TBenchClock::now();
+            if (!fWorkstation->Request("DETTECLIENT", AnyOf(fData.ClientCodes), sent + RequestTimeout)) {
+                break;
+            }
+            waits.push_back(Ms(TBenchClock::now() - sent));
+        }
+        polling = false;
+        for (std::thread& browser : browsers) {
+            browser.join();
+        }
+        Figure("DETTECLIENT while 20 browsers poll the grid median").Value = Quantile(waits, 0.5);
+        Figure("DETTECLIENT while 20 browsers poll the grid at most").Value = Quantile(waits, 1.0);
+        Figure("DETTECLIENT while 20 browsers poll the grid median").Note =
+            std::to_string(waits.size()) + " DETTECLIENT, " + std::to_string(signedIn) +
+            " browsers signed in, " + std::to_string(grids) + " grids over HTTPS meanwhile";
+    }
+
     std::string LongRequestMessage(const std::string& Name) {
         if (Name == "RELEVEPAYSVILLE") {
             return fData.LargestCountry;
@@ -478,6 +649,8 @@ private:
     std::unique_ptr<TBenchProgram> fServer;
     std::unique_ptr<TBenchWorkstation> fWorkstation;
     uint16_t fServerPort = 0;
+    TBenchClock::time_point fStarted;
+    uint16_t fWebPort = 0;
     TBenchClock::time_point fAnswering;
     bool fLost = false;
 };

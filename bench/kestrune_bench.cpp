@@ -3,6 +3,7 @@
 // payment with its save, four workstations at once, and the server's peak memory. At S, the same
 // figures for the server built on the reference walker, side by side. Given a number of runs, each
 // figure is the median of that many runs, with its range.
+#include <QCoreApplication>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,8 @@ std::string Megabytes(size_t Bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The browsers' HTTPS sockets want the application object, even blocking and without its loop.
+    QCoreApplication application(argc, argv);
     const std::string sizeName = argc == 2 || argc == 3 ? argv[1] : "";
     const TBenchSize* size = FindBenchSize(sizeName);
     const int runs = RunsArgument(argc, argv);

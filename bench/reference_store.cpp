@@ -3,11 +3,13 @@
 // requests. The file is handled as the store handles it (read at the start, written whole by Save
 // once something changed), but every lookup walks the whole tree. The class's layout is the indexed
 // store's, with no room for a walker, so each store's walker is kept beside it, by address.
+#include <fstream>
 #include <map>
 #include <memory>
 #include <utility>
 
 #include "latomic_file.h"
+#include "lfile_checksum.h"
 #include "ltrace_unit.h"
 #include "lxmldbmanager_unit.h"
 #include "support/reference_path_walker.h"
@@ -21,6 +23,20 @@ std::map<const TXMLDBManager*, std::unique_ptr<TReferencePathWalker>>& Walkers()
 
 TReferencePathWalker& WalkerOf(const TXMLDBManager* Store) {
     return *Walkers().at(Store);
+}
+
+// The file as it stood before each store's held change, to put back when the change is withdrawn.
+std::map<const TXMLDBManager*, std::string>& HeldFiles() {
+    static std::map<const TXMLDBManager*, std::string> files;
+    return files;
+}
+
+std::optional<std::string> FileText(const std::string& FileName) {
+    std::ifstream file(FileName, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -79,9 +95,13 @@ bool TXMLDBManager::Save() {
 }
 
 bool TXMLDBManager::SaveChange(const std::string& Change) {
+    if (std::optional<std::string> before = fChanged ? FileText(fDBFileName) : std::nullopt) {
+        HeldFiles()[this] = std::move(*before);
+    }
     if (Save()) {
         return true;
     }
+    HeldFiles().erase(this);
     M.Error("TXMLDBManager.Save: modification annulee :", Change);
     UndoUnsavedChanges();
     return false;
@@ -113,3 +133,26 @@ void TXMLDBManager::SaveInBackground() {
 }
 
 void TXMLDBManager::WaitForBackgroundSave() {}
+
+void TXMLDBManager::KeepSavedChange() {
+    HeldFiles().erase(this);
+}
+
+bool TXMLDBManager::WithdrawSavedChange() {
+    const auto held = HeldFiles().find(this);
+    if (held == HeldFiles().end()) {
+        return true;
+    }
+    std::string cause;
+    const bool written = WriteFileAtomically(fDBFileName, held->second, cause);
+    HeldFiles().erase(held);
+    Walkers()[this] = std::make_unique<TReferencePathWalker>(fDBFileName);
+    if (!written) {
+        M.Error("TXMLDBManager.Save:", fDBFileName, "non enregistre :", cause);
+    }
+    return written;
+}
+
+std::optional<uint64_t> TXMLDBManager::FileChecksum() const {
+    return FileChecksumOf(fDBFileName);
+}

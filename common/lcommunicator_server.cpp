@@ -1,6 +1,8 @@
 #include <QCoreApplication>
 #include <algorithm>
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 #include "lcommunicator_unit.h"
 #include "lstring_manager_unit.h"
@@ -102,6 +104,9 @@ void TServerCommunicator::DropOldestIncoming() {
 }
 
 void TServerCommunicator::OnRe() {
+    if (!fTakingIn) {
+        return;
+    }
     const TUdpPeer sender = fComponent.Peer();
     if (!fAccess.Workstations.Admits(sender.Address)) {
         fRefused.Refuse(sender);
@@ -206,4 +211,22 @@ void TServerCommunicator::ServerOnTimer() {
         }
     }
     ForgetEmptyQueues();
+}
+
+void TServerCommunicator::StopTakingIn() {
+    fTakingIn = false;
+    fIncomingBuffers.clear();
+}
+
+void TServerCommunicator::Flush() {
+    // A socket that keeps refusing for this long will not take the rest.
+    constexpr int MaxTicksWithoutProgress = 250;
+    for (int idle = 0; !fSendBuffers.empty() && idle < MaxTicksWithoutProgress;) {
+        const size_t before = PendingCount();
+        ServerOnTimer();
+        idle = PendingCount() == before ? idle + 1 : 0;
+        if (!fSendBuffers.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(SendInterval));
+        }
+    }
 }

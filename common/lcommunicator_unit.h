@@ -62,6 +62,13 @@ public:
     void SendWithLengthManagement(const std::string& aMsg, const std::string& anId, const TUdpPeer& aTo);
     // One datagram for each workstation that waits.
     void ServerOnTimer();
+    // From now on nothing is taken in: the datagrams that arrive, or were waiting to be read, are
+    // dropped unread, as if they had come after the program's end. Replies still leave.
+    void StopTakingIn();
+    // Sends every datagram still waiting now, paced as the ticks pace them, holding the caller
+    // meanwhile: the last replies of a program that ends reach their workstations, even behind a
+    // long one.
+    void Flush();
 
     // Datagrams waiting, for every workstation.
     size_t PendingCount() const;
@@ -103,6 +110,7 @@ private:
     // One queue per workstation, so that a long reply to one never delays the others.
     std::map<TUdpPeer, TWorkstationQueue> fSendBuffers;
     QTimer SendTimer;
+    bool fTakingIn = true;
 };
 
 class TClientCommunicator {

@@ -1,6 +1,7 @@
 #include "lfile_checksum.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <xxhash.h>
@@ -53,4 +54,15 @@ bool ReadFileBlocks(int Fd, const std::function<void(std::string_view Block)>& C
         Consume(std::string_view(block.data(), static_cast<size_t>(n)));
         offset += n;
     }
+}
+
+std::optional<uint64_t> FileChecksumOf(const std::string& FileName) {
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    TChecksum checksum;
+    const bool read = ReadFileBlocks(fd, [&checksum](std::string_view Block) { checksum.Add(Block); });
+    ::close(fd);
+    return read ? std::optional<uint64_t>(checksum.Value()) : std::nullopt;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 // A fast 64-bit checksum of bytes given piece by piece: enough to tell a changed text from the one
@@ -29,3 +31,6 @@ private:
 // Hands the file open as Fd, from its start to its end, to Consume in blocks, in order. False when
 // it cannot be read.
 bool ReadFileBlocks(int Fd, const std::function<void(std::string_view Block)>& Consume);
+
+// The checksum of the whole file; none when it cannot be read.
+std::optional<uint64_t> FileChecksumOf(const std::string& FileName);

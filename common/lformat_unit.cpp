@@ -208,6 +208,42 @@ std::string TimeToStr(TDateTime Date) {
     return buffer;
 }
 
+namespace {
+constexpr TMilliseconds MillisecondsPerDay = 86400000;
+}
+
+TMilliseconds MillisecondsOf(TDateTime Moment) {
+    return std::llround(Moment * static_cast<double>(MillisecondsPerDay));
+}
+
+std::string MillisecondsToStr(TMilliseconds Moment) {
+    const TMilliseconds day = Moment / MillisecondsPerDay;
+    const TMilliseconds ms = Moment % MillisecondsPerDay;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%s %02lld:%02lld:%02lld.%03lld",
+                  DateToStr(static_cast<TDateTime>(day)).c_str(), ms / 3600000, ms / 60000 % 60,
+                  ms / 1000 % 60, ms % 1000);
+    return buffer;
+}
+
+std::optional<TMilliseconds> TryStrToMilliseconds(const std::string& Text, bool EndOfSecond) {
+    const size_t dot = Text.find('.');
+    const std::optional<TDateTime> second = TryStrToDateTime(Text.substr(0, dot));
+    if (!second) {
+        return std::nullopt;
+    }
+    const TMilliseconds start = MillisecondsOf(*second);
+    if (dot == std::string::npos) {
+        return EndOfSecond ? start + 999 : start;
+    }
+    size_t pos = dot + 1;
+    const std::optional<int> ms = ReadNumber(Text, pos, 3);
+    if (!ms || pos != Text.size() || pos - dot != 4) {
+        return std::nullopt;
+    }
+    return start + *ms;
+}
+
 std::string DateTimeToStr(TDateTime Date) {
     return DateToStr(Date) + " " + TimeToStr(Date);
 }

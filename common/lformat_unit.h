@@ -31,6 +31,16 @@ std::string DateTimeToStr(TDateTime Date);
 std::optional<TDateTime> TryStrToDateTime(const std::string& Text);
 std::string TimeToStr(TDateTime Date);
 
+// A moment to the millisecond, counted from day 0 of TDateTime: what the journal stamps and compares,
+// exactly, where TDateTime's fractions of a day would round.
+using TMilliseconds = long long;
+TMilliseconds MillisecondsOf(TDateTime Moment);
+// "dd/mm/yyyy hh:nn:ss.zzz"
+std::string MillisecondsToStr(TMilliseconds Moment);
+// Reads that form, or "dd/mm/yyyy hh:nn:ss", which names a whole second: its first millisecond, or
+// its last when EndOfSecond (a moment asked to the second means the end of that second).
+std::optional<TMilliseconds> TryStrToMilliseconds(const std::string& Text, bool EndOfSecond = false);
+
 // The one clock of the program. Tests fix it with SetNow and give it back with ResetNow.
 TDateTime Now();
 TDateTime Date();

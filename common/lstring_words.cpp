@@ -2,6 +2,7 @@
 // names to what distinguishes them, and a likeness score between two short texts.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lstring_manager_unit.h"
@@ -45,8 +46,18 @@ const std::string& WordBelowHundred(int64_t N) {
     return words[static_cast<size_t>(N)];
 }
 
-// The words group by group, with the blanks that IntegerToText tidies afterwards. Each group of three
-// digits decides alone the plural of "cent" and the form of 80, so 200 000 reads "deux cents mille".
+// "cents" and "quatre-vingts" lose their s before "mille", which is not a noun: "deux cent mille",
+// "quatre-vingt mille"; before "millions" and "milliards", nouns, they keep it.
+std::string BeforeMille(std::string Words) {
+    for (const std::string_view plural : {"cents", "vingts"}) {
+        if (Words.ends_with(plural)) {
+            Words.pop_back();
+        }
+    }
+    return Words;
+}
+
+// The words group by group, with the blanks that IntegerToText tidies afterwards.
 std::string PrivateIntegerToText(const TStringManager& Strings, int64_t TheNumber) {
     int64_t rest = TheNumber;
     const int64_t milliards = rest / 1000000000;
@@ -70,7 +81,7 @@ std::string PrivateIntegerToText(const TStringManager& Strings, int64_t TheNumbe
         result += " un million ";
     }
     if (milliers >= 2) {
-        result += Strings.IntegerToText(milliers) + " mille ";
+        result += BeforeMille(Strings.IntegerToText(milliers)) + " mille ";
     } else if (milliers == 1) {
         result += " mille ";
     }

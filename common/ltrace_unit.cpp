@@ -48,6 +48,10 @@ void TMessenger::SetEcho(std::function<void(const std::string& Line)> Echo) {
     fEcho = std::move(Echo);
 }
 
+void TMessenger::SetReportStream(std::ostream* Stream) {
+    fReportStream = Stream;
+}
+
 void TMessenger::SetTraceFile(std::string FileName) {
     fTraceFile = std::move(FileName);
 }
@@ -67,10 +71,17 @@ void TMessenger::Append(std::initializer_list<std::string> Lines) {
 }
 
 void TMessenger::Notify(const std::string& Kind, const std::string& Text) const {
+    WriteReport(Kind, Text);
     if (fNotifier) {
         fNotifier(Kind, Text);
-    } else {
+    } else if (!fReportStream) {
         std::cerr << Kind << ": " << Text << std::endl;
+    }
+}
+
+void TMessenger::WriteReport(const std::string& Kind, const std::string& Line) const {
+    if (fReportStream) {
+        *fReportStream << Kind << ": " << Line << std::endl;
     }
 }
 
@@ -79,8 +90,10 @@ void TMessenger::MessLine(const std::string& Text) {
 }
 
 void TMessenger::WarningLine(const std::string& Text) {
-    Append({"---Warning---", PrintableLine(Text)});
+    const std::string line = PrintableLine(Text);
+    Append({"---Warning---", line});
     Save();
+    WriteReport("Warning", line);
 }
 
 void TMessenger::ErrorLine(const std::string& Text) {

@@ -3,6 +3,7 @@
 // so that the trace works the same with or without a display.
 #include <array>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -76,6 +77,11 @@ public:
     // Every line added to the trace memo is also handed to Echo, as it comes: without a window, a
     // tool shows its trace on standard error. An empty echo removes it.
     void SetEcho(std::function<void(const std::string& Line)> Echo);
+    // Every warning, error and notice is also written to Stream as one line "<Kind>: <text>", from
+    // the first report on, trace window or not: the server's standard error, which the service
+    // manager keeps in the system journal. Null (the default): nowhere. Errors and notices then
+    // reach standard error only through the default notifier.
+    void SetReportStream(std::ostream* Stream);
     // Where Save writes the memo, ./trace.txt unless set; empty: nowhere. A tool run beside the
     // server must leave the server's trace file alone.
     void SetTraceFile(std::string FileName);
@@ -112,10 +118,12 @@ private:
     void SuiviLine(int Id, const std::string& Text);
     void Append(std::initializer_list<std::string> Lines);
     void Notify(const std::string& Kind, const std::string& Text) const;
+    void WriteReport(const std::string& Kind, const std::string& Line) const;
     void WriteTraceFile() const;
 
     TNotifier fNotifier;
     std::function<void(const std::string& Line)> fEcho;
+    std::ostream* fReportStream = nullptr;
     std::string fTraceFile = DefaultTraceFile;
     TDeferredCall fSave{std::chrono::milliseconds(0), [this] { WriteTraceFile(); }};
 };

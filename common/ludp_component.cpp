@@ -198,6 +198,19 @@ bool TQtUdpComponent::Listen(uint16_t Port, const std::string& Address) {
     return !address.isNull() && fImpl->fSocket.bind(address, Port, QAbstractSocket::DontShareAddress);
 }
 
+std::string TQtUdpComponent::ListenFailure() const {
+    switch (fImpl->fSocket.error()) {
+    case QAbstractSocket::AddressInUseError:
+        return "le port est deja pris par un autre programme";
+    case QAbstractSocket::SocketAccessError:
+        return "acces refuse (port reserve a root ?)";
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return "cette adresse n'est pas une adresse de cette machine";
+    default:
+        return fImpl->fSocket.errorString().toStdString();
+    }
+}
+
 bool TQtUdpComponent::Connect(const std::string& Address, uint16_t Port) {
     fImpl->Close();
     fImpl->AbortLookup();

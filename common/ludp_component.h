@@ -40,6 +40,8 @@ public:
 
     // Binds the socket to Port on Address ("0.0.0.0": every interface); true on success.
     virtual bool Listen(uint16_t Port, const std::string& Address) = 0;
+    // Why the last Listen failed, in French, for the administrator.
+    virtual std::string ListenFailure() const = 0;
     // Makes Address:Port the destination of Send; true when the socket is ready to send there.
     // A host name is looked up without waiting: Connect answers false at once, Resolving() is true
     // until the resolver answers, and the socket becomes connected when it found an address. A
@@ -77,6 +79,7 @@ public:
     TQtUdpComponent& operator=(const TQtUdpComponent&) = delete;
 
     bool Listen(uint16_t Port, const std::string& Address) override;
+    std::string ListenFailure() const override;
     bool Connect(const std::string& Address, uint16_t Port) override;
     bool Connected() const override;
     bool Resolving() const override;

@@ -162,9 +162,21 @@ bool TXMLSavedText::Write(const pugi::xml_document& Doc, const std::string& File
     if (written || trouble == TCopyTrouble::None) {
         return written;
     }
-    // Nothing copied can be trusted: the tree is intact, its whole text is written.
-    Forget();
-    return WriteOnce(Doc, FileName, Cause, trouble);
+    if (trouble == TCopyTrouble::Foreign) {
+        // Nothing copied can be trusted: the tree is intact, its whole text is written.
+        Forget();
+        return WriteOnce(Doc, FileName, Cause, trouble);
+    }
+    // The disk refused a copy: the file is untouched, and still the one written, should the whole
+    // text fail too.
+    TUnits units = std::exchange(fUnits, {});
+    std::optional<TSavedFile> file = std::exchange(fFile, std::nullopt);
+    if (WriteOnce(Doc, FileName, Cause, trouble)) {
+        return true;
+    }
+    fUnits = std::move(units);
+    fFile = std::move(file);
+    return false;
 }
 
 bool TXMLSavedText::WriteOnce(const pugi::xml_document& Doc, const std::string& FileName, std::string& Cause,

@@ -53,6 +53,10 @@ public:
     bool IsFileAsWritten(const std::string& FileName) const;
     // The file is no longer the one written: nothing is copied from it.
     void Forget();
+    // The checksum of the whole file written (or found holding the text); none when no file is known.
+    std::optional<uint64_t> FileChecksum() const {
+        return fFile ? std::optional<uint64_t>(fFile->Checksum) : std::nullopt;
+    }
 
 private:
     // What kept a write from copying the recorded units: nothing, a failure, or bytes that are no

@@ -77,6 +77,8 @@ bool TXMLDBManager::IsLive(pugi::xml_node Node) const {
 }
 
 void TXMLDBManager::Changing() {
+    // A change saved and not withdrawn before the next one is kept.
+    KeepSavedChange();
     if (fUndoLog.empty()) {
         fChangedBeforeLog = fChanged;
     }

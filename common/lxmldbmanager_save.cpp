@@ -15,12 +15,39 @@ bool TXMLDBManager::Save() {
 }
 
 bool TXMLDBManager::SaveChange(const std::string& Change) {
+    KeepSavedChange();
+    fHoldingChange = true;
     const TSaveOutcome outcome = SaveWhenChanged();
+    fHoldingChange = false;
     if (outcome.Saved) {
         return true;
     }
     AbandonChange(Change, outcome);
     return false;
+}
+
+void TXMLDBManager::KeepSavedChange() {
+    if (std::exchange(fSavedChangeHeld, false)) {
+        KeepChanges();
+    }
+}
+
+bool TXMLDBManager::WithdrawSavedChange() {
+    if (!std::exchange(fSavedChangeHeld, false)) {
+        return true;
+    }
+    for (auto entry = fUndoLog.rbegin(); entry != fUndoLog.rend(); ++entry) {
+        Undo(*entry);
+    }
+    KeepChanges();
+    ++fChangeCount;
+    // The file holds the change: the tree without it is written back.
+    fChanged = true;
+    return Save();
+}
+
+std::optional<uint64_t> TXMLDBManager::FileChecksum() const {
+    return fSavedText.FileChecksum();
 }
 
 void TXMLDBManager::AbandonChange(const std::string& Change, const TSaveOutcome& Outcome) {
@@ -35,9 +62,11 @@ void TXMLDBManager::SaveChangeInBackground(const std::string& Change) {
         fChangeSaved = SaveChange(Change);
         return;
     }
+    KeepSavedChange();
     if (fBeforeWrite) {
         fBeforeWrite();
     }
+    fHoldingChange = true;
     fBackgroundChange = Change;
     fBackgroundSave =
         std::async(std::launch::async, [this, asRead = FirstSaveAsRead()] { return WriteTree(asRead); });
@@ -70,6 +99,9 @@ bool TXMLDBManager::EnsureSaved() {
 TXMLDBManager::TSaveOutcome TXMLDBManager::SaveWhenChanged() {
     if (fMode == TOpenMode::ReadOnly) {
         return {.Cause = "ouvert en lecture seule"};
+    }
+    if (!fHoldingChange) {
+        KeepSavedChange();
     }
     if (fBackgroundSave.valid()) {
         if (fBackgroundSave.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
@@ -114,7 +146,11 @@ bool TXMLDBManager::TakeOutcome(const TSaveOutcome& Outcome) {
     }
     fLastSaveFailure.clear();
     fChanged = false;
-    KeepChanges();
+    if (fHoldingChange) {
+        fSavedChangeHeld = true;
+    } else {
+        KeepChanges();
+    }
     return true;
 }
 
@@ -141,6 +177,7 @@ void TXMLDBManager::WaitForBackgroundSave() {
 void TXMLDBManager::EndBackgroundSave() {
     const TSaveOutcome outcome = fBackgroundSave.get();
     const bool saved = TakeOutcome(outcome);
+    fHoldingChange = false;
     if (const std::optional<std::string> change = std::exchange(fBackgroundChange, std::nullopt)) {
         if (!saved) {
             AbandonChange(*change, outcome);

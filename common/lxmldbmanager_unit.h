@@ -70,6 +70,17 @@ public:
     bool SaveChange(const std::string& Change);
     // Undoes every change made since the last successful save (or since the file was read).
     void UndoUnsavedChanges();
+    // A change saved by SaveChange (or in the background) is held until it is acknowledged: kept for
+    // good, or withdrawn when what must go with it (its journal line) could not be written. Withdrawn,
+    // the change is undone and the file written back as it was before it; false, with the error
+    // reported, when that write fails too. A new change, or any other save, keeps the held one.
+    void KeepSavedChange();
+    bool WithdrawSavedChange();
+    // Whether the file is still the one the store last wrote (or found holding its tree), byte for
+    // byte: false once it was removed, replaced or edited from outside, and before any save.
+    bool IsFileAsWritten() const { return fSavedText.IsFileAsWritten(fFilePath); }
+    // The checksum of the file as the store last wrote it (or found it holding its tree); none before.
+    std::optional<uint64_t> FileChecksum() const;
     // Saves as Save does, and also when the file is no longer the one last written (removed,
     // replaced or rewritten from outside), which a warning reports: the file holds the tree again.
     bool EnsureSaved();
@@ -195,4 +206,8 @@ private:
     // The change that save is for, if any, and how the last such save ended, until asked.
     std::optional<std::string> fBackgroundChange;
     std::optional<bool> fChangeSaved;
+    // A save for a change is under way (fHoldingChange) or has ended (fSavedChangeHeld) with the
+    // change's undo log kept, until KeepSavedChange or WithdrawSavedChange.
+    bool fHoldingChange = false;
+    bool fSavedChangeHeld = false;
 };

@@ -33,18 +33,19 @@ if [ ! -e run ]; then
   echo "run_demo: prepared run/ from Data/ and the demo ledger"
 fi
 
-# A key of section [general] of the settings, read as the server reads it: section name in any
-# case, blanks around key and value ignored, ';' and "'" lines are comments.
+# A key of a section ([general] unless named) of the settings, read as the server reads it: section
+# name in any case, blanks around key and value ignored, ';' and "'" lines are comments.
 setting() {
-  awk -v key="$1" '
+  awk -v key="$1" -v section="${2:-general}" '
     { sub(/\r$/, "") }
     /^[ \t]*[;'\'']/ { next }
-    /^[ \t]*\[/ { name = $0; gsub(/^[ \t]*\[|\][ \t]*$/, "", name); in_general = tolower(name) == "general"; next }
-    in_general && index($0, "=") {
+    /^[ \t]*\[/ { name = $0; gsub(/^[ \t]*\[|\][ \t]*$/, "", name); in_section = tolower(name) == section; next }
+    in_section && index($0, "=") {
       k = substr($0, 1, index($0, "=") - 1); v = substr($0, index($0, "=") + 1)
       sub(/=.*/, "", v); gsub(/^[ \t]+|[ \t]+$/, "", k); gsub(/^[ \t]+|[ \t]+$/, "", v)
-      if (k == key) { print v; exit }
-    }' run/Data/Parametres.ini
+      if (k == key) { value = v }
+    }
+    END { print value }' run/Data/Parametres.ini
 }
 
 # A port setting, taken modulo 65536 as the server takes it.
@@ -58,8 +59,31 @@ port_setting() {
   echo $((10#$value % 65536))
 }
 
+# The demo's web service: HTTPS on this machine only, with a certificate made for it once (a run/
+# prepared before, or whose web service is off, gets it now; the last [web] section is the one read).
+web_port="$(setting Port web)"
+if [ -z "$web_port" ] || [ "$web_port" = 0 ]; then
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 3650 \
+    -keyout run/Data/web-cle.pem -out run/Data/web-certificat.pem \
+    -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 2>/dev/null
+  chmod 600 run/Data/web-cle.pem
+  printf '\n[web]\nPort=8443\nAdresse=127.0.0.1\nCertificat=./Data/web-certificat.pem\nCle=./Data/web-cle.pem\n' \
+    >> run/Data/Parametres.ini
+  echo "run_demo: the web service of run/ listens on https://127.0.0.1:8443 with its own certificate"
+  web_port=8443
+fi
+
 compta_port="$(port_setting ComptaServerPort)"
 clients_port="$(port_setting ClientsServerPort)"
+
+# The demo user signs in to the web service with a password new at each run, printed below.
+demo_password="$(head -c 12 /dev/urandom | base64 | tr -d '/+=')"
+if (cd run && "$server" --tool utilisateurs) | grep -q '^demo '; then
+  demo_user=(mot-de-passe demo)
+else
+  demo_user=(ajouter demo --role saisie)
+fi
+printf '%s\n' "$demo_password" | (cd run && "$server" --tool utilisateur "${demo_user[@]}" >/dev/null)
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   mode=()
@@ -109,6 +133,10 @@ run_demo: the server runs $shown in run/, on UDP port $compta_port; the clients 
 run_demo: demo/clients.db on UDP port $clients_port. Talk to the server from another terminal:
   ${1%/}/tools/kestrune_cli/kestrune_cli --port $compta_port GRILLECLIENTS
   ${1%/}/tools/kestrune_cli/kestrune_cli --port $compta_port DETTECLIENT 0101
+run_demo: the web service answers on https://127.0.0.1:$web_port/api/ for the user demo, password
+run_demo: $demo_password (new at each run). A first call, from the root of the repository:
+  curl --cacert run/Data/web-certificat.pem -c cookies.txt -d '{"nom":"demo","mot_de_passe":"$demo_password"}' https://127.0.0.1:$web_port/api/session
+  curl --cacert run/Data/web-certificat.pem -b cookies.txt https://127.0.0.1:$web_port/api/clients/0101
 run_demo: Ctrl-C stops both; the ledger is run/Data/Paiements.xml.
 TEXT
 else

@@ -99,7 +99,7 @@ void TClientBase::StoreClientsDatas(const std::string& TheDatas) {
     FirstBuildGrilleClients();
 }
 
-std::string TClientBase::GridRow(const std::string& Code, const std::string& DataLine, double Dette) const {
+std::string TClientBase::GridRow(const std::string& Code, const std::string& DataLine, TMoney Dette) const {
     return Code + ';' + SM.ReducePharmacyName(SM.GetField(DataLine, DataSociete, ';')) + ';' +
            RoundedDebtText(Dette) + ';' + SM.GetField(DataLine, DataVille, ';') + ';' +
            SM.GetField(DataLine, DataPays, ';');

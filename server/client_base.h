@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lcommunicator_framing.h"
+#include "lmoney.h"
 #include "ltypes_unit.h"
 
 class TDebtSnapshot;
@@ -38,7 +39,7 @@ public:
 private:
     // The grid and the scores ask for every client's debt in turn: both read it from one walk.
     void BuildScoresClients(const TDebtSnapshot& Debts);
-    std::string GridRow(const std::string& Code, const std::string& DataLine, double Dette) const;
+    std::string GridRow(const std::string& Code, const std::string& DataLine, TMoney Dette) const;
     void AddGridRow(const std::string& Row);
 
     TXMLDBManager& fStore;

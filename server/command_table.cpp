@@ -67,14 +67,26 @@ std::string AddPaiement(const TCommandParts& Parts, const std::string& TheMsg) {
     return "";
 }
 
+std::string ScoreText(const std::string& Score) {
+    return std::to_string(TDebts::NormalizeScoreClientStrict(SM.MyStrToInt(Score)));
+}
+
 std::string DetteClient(const TCommandParts& Parts, const std::string& Client) {
     const TListOfPairOfStrings& scores = Parts.Clients.ScoresClients();
-    const std::string score =
-        scores.KeyExist(Client)
-            ? std::to_string(TDebts::NormalizeScoreClientStrict(SM.MyStrToInt(scores.GetValue(Client))))
-            : "0";
+    const std::string score = scores.KeyExist(Client) ? ScoreText(scores.GetValue(Client)) : "0";
     return Client + ';' + RoundedDebtText(Parts.Debts.DetteClient(Client)) + ';' + score + ';' +
            Parts.Notes.GetNoteClient(Client);
+}
+
+// C;score for every client that has one, as DETTECLIENT gives it: the scores beside the client grid.
+std::string ScoresClients(const TCommandParts& Parts) {
+    const TListOfPairOfStrings& scores = Parts.Clients.ScoresClients();
+    std::string reply;
+    for (int i = 0; i < scores.GetCount(); ++i) {
+        const TPairOfStrings* score = scores.GetItem(i);
+        reply += score->Key + ';' + ScoreText(score->Value) + ';';
+    }
+    return reply;
 }
 
 // As at today, or as at the day the message gives.
@@ -154,6 +166,8 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
          [Parts](const std::string&) { return Parts.FacturesParEcheance.BuildFacturesParEcheance(); }},
         {"SITUATIONSCLIENTS", nullptr,
          [Parts](const std::string&) { return Parts.Situations.BuildSituations(); }},
+        {"SCORESCLIENTS", nullptr, [Parts](const std::string&) { return ScoresClients(Parts); },
+         TChangeSubject::None, ServedBeside},
         {"DETTECLIENT", IsClientNumber, [Parts](const std::string& C) { return DetteClient(Parts, C); },
          TChangeSubject::None, ServedBeside},
         {"DATARELANCECLIENT", nullptr,

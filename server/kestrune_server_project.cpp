@@ -34,18 +34,33 @@ bool HasOption(int argc, char** argv, const char* Option) {
     return false;
 }
 
+// The server's trace from the first report of its start-up to the last of its way out: the memo (and
+// the trace window, when there is one), ./trace.txt, and standard error for every warning, error and
+// notice, which the service manager keeps in the system journal.
+class TServerTrace {
+public:
+    explicit TServerTrace(TTrace_Form& Trace) {
+        Trace_Form = &Trace;
+        M.SetReportStream(&std::cerr);
+    }
+    ~TServerTrace() {
+        M.SetReportStream(nullptr);
+        Trace_Form = nullptr;
+    }
+    TServerTrace(const TServerTrace&) = delete;
+    TServerTrace& operator=(const TServerTrace&) = delete;
+};
+
 // The start-up failure reaches standard error and ./trace.txt; nothing was written over the ledger.
 // When another server holds the ledger, ./trace.txt is that server's: only standard error hears of it.
-int ReportStartupFailure(TTrace_Form& Trace, const EStartupError& Failure) {
+int ReportStartupFailure(const EStartupError& Failure) {
+    const std::string text = TMessenger::Join("Kestrune Server : demarrage impossible :", Failure.what());
     if (dynamic_cast<const ELedgerHeld*>(&Failure)) {
-        std::cerr << TMessenger::Join("Kestrune Server : demarrage impossible :", Failure.what())
-                  << std::endl;
+        std::cerr << text << std::endl;
         return 1;
     }
-    Trace_Form = &Trace;
     M.SetNotifier(nullptr);
-    M.Error("Kestrune Server : demarrage impossible :", Failure.what());
-    Trace_Form = nullptr;
+    M.Error(text);
     return 1;
 }
 
@@ -94,17 +109,15 @@ int RunHeadless(int argc, char** argv) {
     std::function<void()> stop;
     TTerminationSignals termination(&app, [&] { stop ? stop() : QCoreApplication::exit(1); });
     TTrace_Form trace;
+    const TServerTrace traced(trace);
     TKestrune_Form form;
     try {
         form.FormCreate();
     } catch (const EStartupError& error) {
-        return ReportStartupFailure(trace, error);
+        return ReportStartupFailure(error);
     }
-    Trace_Form = &trace;
     stop = TStop(form);
-    const int code = RunTracedLoop();
-    Trace_Form = nullptr;
-    return code;
+    return RunTracedLoop();
 }
 
 int RunWithWindows(int argc, char** argv) {
@@ -114,6 +127,7 @@ int RunWithWindows(int argc, char** argv) {
     std::function<void()> stop;
     TTerminationSignals termination(&app, [&] { stop ? stop() : QCoreApplication::exit(1); });
     TTrace_Form trace;
+    const TServerTrace traced(trace);
     TKestrune_Form form;
     TNoticeBox notices;
     M.SetNotifier(
@@ -121,7 +135,7 @@ int RunWithWindows(int argc, char** argv) {
     try {
         form.FormCreate();
     } catch (const EStartupError& error) {
-        ReportStartupFailure(trace, error);
+        ReportStartupFailure(error);
         // The cause quotes the ledger's file: shown as it is, never as markup.
         QMessageBox box(QMessageBox::Critical, "Kestrune Server", ToQString(error.what()), QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
@@ -131,12 +145,10 @@ int RunWithWindows(int argc, char** argv) {
     stop = TStop(form);
     TMainWindow window(form.Console, FormActions(form, [&] { stop(); }));
     window.show();
-    Trace_Form = &trace;
     TTraceWindow traceWindow(trace);
     traceWindow.move(window.x() + window.width() + 10, window.y());
     traceWindow.show();
     const int code = RunTracedLoop();
-    Trace_Form = nullptr;
     M.SetNotifier(nullptr);
     return code;
 }
@@ -161,7 +173,11 @@ int RunTool(int argc, char** argv) {
                                      return WriteChart(*AgedBalanceChart(Balance), FileName);
                                  }};
     return RunToolCommand(std::vector<std::string>(argv + 1, argv + argc),
-                          {.Out = std::cout, .Err = std::cerr, .ShowProgress = isatty(STDERR_FILENO) == 1},
+                          {.Out = std::cout,
+                           .Err = std::cerr,
+                           .ShowProgress = isatty(STDERR_FILENO) == 1,
+                           .In = &std::cin,
+                           .InIsTerminal = isatty(STDIN_FILENO) == 1},
                           charts, ReportPdfs);
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "backups/ledger_backups.h"
+#include "journal/ledger_found_different.h"
 #include "lcommunicator_unit.h"
 #include "ldebug_unit.h"
 #include "lfile_lock.h"
@@ -23,6 +24,7 @@
 #include "tools/purge_sans_code.h"
 #include "tools/relances.h"
 #include "tools/verif_bases.h"
+#include "web/web_service.h"
 
 TKestrune_Form::TKestrune_Form(TUdpFactory MakeUdp) : fMakeUdp(std::move(MakeUdp)) {
     if (!fMakeUdp) {
@@ -51,38 +53,26 @@ void TKestrune_Form::FormCreate() {
     } catch (const EXMLDBReadError& error) {
         throw EStartupError(error.what());
     }
+    // The first lookup by key indexes every key of the ledger in one walk, hundreds of milliseconds
+    // at 90 000 invoices: done now, before anything is answered, so that it holds no workstation's
+    // first request.
+    fParts->PaiementsXMLDBMgr.ElementsWithAttribute("client", "code", "0000");
     fSettings = std::make_unique<TIniManager>(SettingsFileName);
+    fParts->RelanceSettings.Read(*fSettings);
+    Listen();
     // The file as read, before the first save puts it in the store's layout; then a backup before the
-    // first save of each day.
+    // first save of each day. Taken once the port is ours: a server that cannot start takes none.
     fParts->Backups.SetKeptDays(KeptBackupDays(*fSettings));
+    CheckLedgerAgainstJournal(LedgerFileName, fParts->JournalFile, TServerParts::BackupSender);
     fParts->Backups.Take();
-    fParts->PaiementsXMLDBMgr.SetBeforeWrite([&backups = fParts->Backups] { backups.TakeOncePerDay(); });
+    fParts->PaiementsXMLDBMgr.SetBeforeWrite(
+        [&parts = *fParts] { parts.Backups.TakeOncePerDay(parts.PaiementsXMLDBMgr); });
     // The first save puts the file in the store's layout. On a large ledger it takes a moment, even
     // when it only finds the file already so: it runs beside the first answers and the client grid.
     fParts->PaiementsXMLDBMgr.SaveInBackground();
     Console.Label1 = {"Base Clients non chargée", clRed};
     Console.Label2 = {"Date du lancement : " + DateTimeToStr(Now()), clDefault};
     Console.Changed();
-    fParts->RelanceSettings.Read(*fSettings);
-    TServerAccess access = ReadServerAccess(*fSettings, SettingsSection);
-    if (access.Workstations.AdmitsEveryone()) {
-        // Once the loop runs, so that it reaches the trace.
-        QTimer::singleShot(
-            0, [] { M.Warning("PostesAutorises absent ou vide : le serveur repond a toute adresse"); });
-    }
-
-    Kestrune_UDP = fMakeUdp();
-    KestruneComm = std::make_unique<TServerCommunicator>(
-        *Kestrune_UDP, PortSetting(*fSettings, SettingsSection, "ComptaServerPort"),
-        [this](const std::string& Id, const std::string& Msg, const std::string& Ip, uint16_t Port) {
-            return onReceiveKestrune(Id, Msg, Ip, Port);
-        },
-        std::move(access));
-    KestruneComm->Refused().OnRefused = [this] { ShowRefusedCount(); };
-    fParts->Dispatcher.ServeBeside(
-        {.Reply = [this](const std::string& Reply, const std::string& Id,
-                         const TUdpPeer& To) { KestruneComm->SendWithLengthManagement(Reply, Id, To); },
-         .TakeArrived = [this] { Kestrune_UDP->ReceivePending(); }});
 
     Clients_UDP = fMakeUdp();
     ClientsComm = std::make_unique<TClientCommunicator>(
@@ -92,32 +82,55 @@ void TKestrune_Form::FormCreate() {
     ClientsComm->Refused().OnRefused = [this] { ShowRefusedCount(); };
     ShowRefusedCount();
     RequestClientBase();
-    NotifyReadyOnceListening();
+    fWeb = StartWebService(ReadWebSettings(*fSettings), fParts->Dispatcher, fParts->Commands);
+    NotifyServiceReady();
 
     StartTimer(Timer1, SaveInterval, [this] { Timer1Timer(); });
     // A burst of requests rewrites the request log file once; the close writes what still waits.
     Console.DeferLogSaves(true);
 }
 
-void TKestrune_Form::NotifyReadyOnceListening() {
-    if (KestruneComm->IsConnected()) {
-        NotifyServiceReady();
-        return;
+void TKestrune_Form::Listen() {
+    TServerAccess access = ReadServerAccess(*fSettings, SettingsSection);
+    if (access.Workstations.AdmitsEveryone()) {
+        M.Warning("PostesAutorises absent ou vide : le serveur repond a toute adresse");
     }
-    // The port may still be held for a moment (a server stopping): ready once the retry listens.
-    StartTimer(fReadyTimer, TServerCommunicator::ConnexionInterval, [this] {
-        if (KestruneComm->IsConnected()) {
-            fReadyTimer.stop();
-            NotifyServiceReady();
-        }
-    });
+    const uint16_t port = PortSetting(*fSettings, SettingsSection, "ComptaServerPort");
+    const std::string where = access.ListenAddress + ":" + std::to_string(port);
+    Kestrune_UDP = fMakeUdp();
+    KestruneComm = std::make_unique<TServerCommunicator>(
+        *Kestrune_UDP, port,
+        [this](const std::string& Id, const std::string& Msg, const std::string& Ip, uint16_t Port) {
+            return onReceiveKestrune(Id, Msg, Ip, Port);
+        },
+        std::move(access));
+    // A server that does not listen is of no use to anyone: it ends at once, saying why, and the
+    // service manager starts it again later, rather than one that looks started and never answers.
+    if (!KestruneComm->IsConnected()) {
+        throw EStartupError("ecoute impossible sur le port UDP " + where +
+                            " (ComptaServerPort) : " + Kestrune_UDP->ListenFailure());
+    }
+    KestruneComm->Refused().OnRefused = [this] { ShowRefusedCount(); };
+    fParts->Dispatcher.ServeBeside(
+        {.Reply = [this](const std::string& Reply, const std::string& Id,
+                         const TUdpPeer& To) { KestruneComm->SendWithLengthManagement(Reply, Id, To); },
+         .TakeArrived = [this] { Kestrune_UDP->ReceivePending(); }});
 }
 
 bool TKestrune_Form::FormClose() {
     NotifyServiceStopping();
     Timer1.stop();
+    // The door closes first: nothing that arrives from now on, nor anything waiting, reaches the
+    // ledger. The change being saved is finished, journaled and answered, its reply out of the
+    // socket even behind a long one, before the final save.
+    if (KestruneComm) {
+        KestruneComm->StopTakingIn();
+    }
     if (fParts) {
-        fParts->Dispatcher.FinishChange();
+        fParts->Dispatcher.Close();
+    }
+    if (KestruneComm) {
+        KestruneComm->Flush();
     }
     const bool saved = !fParts || fParts->PaiementsXMLDBMgr.EnsureSaved();
     Console.DeferLogSaves(false);

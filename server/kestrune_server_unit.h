@@ -21,6 +21,7 @@ class TIniManager;
 class TServerCommunicator;
 class TServerParts;
 class TUdpComponent;
+class TWebService;
 
 // Start-up cannot go on (the ledger cannot be read); the text says why.
 class EStartupError : public std::runtime_error {
@@ -53,7 +54,7 @@ public:
 
     // Locks and loads the ledger, reads the settings, starts serving and asks for the client base.
     // Raises ELedgerHeld when another server holds the ledger and EStartupError when it cannot be
-    // read: then nothing listens.
+    // read (then nothing listens) or when the workstations' port cannot be listened on.
     void FormCreate();
     // The lock on the folder where the ledger really lies (its links followed), held by the server
     // for its whole life, so that no second server nor a tool that changes the ledger works on the
@@ -93,8 +94,10 @@ public:
 
 private:
     void RequestClientBase();
-    // Tells the service manager, if any, that the server answers: now, or once its port listens.
-    void NotifyReadyOnceListening();
+    // Listens for the workstations on the port and address of the settings; raises EStartupError
+    // when the port cannot be bound (held by another program, reserved, an address not of this
+    // machine), naming the port and the cause.
+    void Listen();
     // The datagrams both sockets refused, in the console.
     void ShowRefusedCount();
     // The tools' lines to the request log, resp. to the trace; their progress to the console.
@@ -110,6 +113,7 @@ private:
     std::unique_ptr<TUdpComponent> Clients_UDP;
     std::unique_ptr<TServerCommunicator> KestruneComm;
     std::unique_ptr<TClientCommunicator> ClientsComm;
+    // After the parts: it asks their dispatcher, so it goes first.
+    std::unique_ptr<TWebService> fWeb;
     QTimer Timer1;
-    QTimer fReadyTimer;
 };

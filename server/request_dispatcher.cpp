@@ -1,6 +1,7 @@
 #include "request_dispatcher.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kestrune_console.h"
 #include "ldebug_unit.h"
@@ -53,7 +54,10 @@ std::optional<std::string> TRequestDispatcher::onReceiveKestrune(const std::stri
                                                                  const std::string& TheMsg,
                                                                  const std::string& TheSourceIP,
                                                                  uint16_t TheSourcePort) {
-    const TRequest request{TheId, TheMsg, {TheSourceIP, TheSourcePort}};
+    if (fClosed) {
+        return std::nullopt;
+    }
+    const TRequest request{TheId, TheMsg, {TheSourceIP, TheSourcePort}, "", nullptr};
     if (!fBeside) {
         return Serve(request);
     }
@@ -62,6 +66,38 @@ std::optional<std::string> TRequestDispatcher::onReceiveKestrune(const std::stri
         return std::nullopt;
     }
     return Start(request);
+}
+
+void TRequestDispatcher::TakeArrived() {
+    if (fBeside) {
+        fBeside->TakeArrived();
+    }
+}
+
+void TRequestDispatcher::Submit(const std::string& TheId, const std::string& TheMsg, const TUdpPeer& From,
+                                const std::string& Who, TAnswerCallback Answer) {
+    // Once the stop is decided a browser's request is left unanswered, as a datagram is: the
+    // process ends before it could be served.
+    if (fClosed) {
+        return;
+    }
+    const TRequest request{TheId, TheMsg, From, Who, std::move(Answer)};
+    if (!fBeside) {
+        Deliver(request, Serve(request));
+    } else if (MustWait(request, FindCommand(fCommands, TheId, TheMsg))) {
+        fWaiting.push_back(request);
+    } else if (const std::optional<std::string> reply = Start(request)) {
+        Deliver(request, *reply);
+    }
+}
+
+void TRequestDispatcher::Deliver(const TRequest& Request, const std::string& Reply) {
+    const bool saveFailed = std::exchange(fSaveFailed, false);
+    if (Request.Answer) {
+        Request.Answer({Reply, saveFailed});
+    } else {
+        fBeside->Reply(Reply, Request.Id, Request.From);
+    }
 }
 
 bool TRequestDispatcher::MustWait(const TRequest& Request, const TCommand* Command) const {
@@ -84,7 +120,7 @@ std::optional<std::string> TRequestDispatcher::Start(const TRequest& Request) {
     }
     std::string reply;
     GiveWayDuring(Request.From, [&] { reply = Serve(Request); });
-    fBeside->Reply(reply, Request.Id, Request.From);
+    Deliver(Request, reply);
     StartWaiting();
     return std::nullopt;
 }
@@ -143,7 +179,8 @@ void TRequestDispatcher::TakeSavedChange() {
     }
 }
 
-void TRequestDispatcher::FinishChange() {
+void TRequestDispatcher::Close() {
+    fClosed = true;
     fWaiting.clear();
     if (fSaving) {
         fStore.WaitForBackgroundSave();
@@ -156,14 +193,14 @@ void TRequestDispatcher::EndSavedChange(bool Saved) {
     const TSavingChange saving = std::move(*fSaving);
     fSaving.reset();
     fBusyWith.reset();
-    ChangeSaved(Saved, *saving.Command, saving.Before, saving.After, saving.Request);
-    const std::string reply = Saved ? saving.Reply : "";
+    const bool kept = ChangeSaved(Saved, *saving.Command, saving.Before, saving.After, saving.Request);
+    const std::string reply = kept ? saving.Reply : "";
     EndRequest(saving.Request, reply);
-    fBeside->Reply(reply, saving.Request.Id, saving.Request.From);
+    Deliver(saving.Request, reply);
 }
 
 void TRequestDispatcher::StartWaiting() {
-    if (fStartingWaiting) {
+    if (fStartingWaiting || fClosed) {
         return;
     }
     fStartingWaiting = true;
@@ -171,7 +208,7 @@ void TRequestDispatcher::StartWaiting() {
         const TRequest request = std::move(fWaiting.front());
         fWaiting.pop_front();
         if (const std::optional<std::string> reply = Start(request)) {
-            fBeside->Reply(*reply, request.Id, request.From);
+            Deliver(request, *reply);
         }
     }
     fStartingWaiting = false;
@@ -179,11 +216,14 @@ void TRequestDispatcher::StartWaiting() {
 
 void TRequestDispatcher::BeginRequest(const TRequest& Request) {
     DM.DeclareBegin("onReceiveKestrune " + Request.Id);
+    fSaveFailed = false;
     if (Request.Id == PingId) {
-        LogPing(Request.From.Address);
+        LogPing(Request.Who.empty() ? Request.From.Address : Request.Who);
     } else {
-        fConsole.AddLogLine("-- " + DateTimeToStr(Now()) + " -- ID " + MessageExcerpt(Request.Id) + " MSG " +
-                            MessageExcerpt(Request.Msg));
+        // A web user's name, as a workstation's ping line gives its address.
+        const std::string who = Request.Who.empty() ? "" : " -- utilisateur " + Request.Who;
+        fConsole.AddLogLine("-- " + DateTimeToStr(Now()) + who + " -- ID " + MessageExcerpt(Request.Id) +
+                            " MSG " + MessageExcerpt(Request.Msg));
     }
 }
 
@@ -200,23 +240,32 @@ bool TRequestDispatcher::KeepChange(const TCommand& Command, const TJournalSnaps
                                     const TRequest& Request) {
     const TJournalSnapshot after = fJournal.Observe(Before.Subject, Before.Key);
     const bool saved = fStore.SaveChange(ChangeName(Command, Request.Msg));
-    ChangeSaved(saved, Command, Before, after, Request);
-    return saved;
+    return ChangeSaved(saved, Command, Before, after, Request);
 }
 
-void TRequestDispatcher::ChangeSaved(bool Saved, const TCommand& Command, const TJournalSnapshot& Before,
+bool TRequestDispatcher::ChangeSaved(bool Saved, const TCommand& Command, const TJournalSnapshot& Before,
                                      const TJournalSnapshot& After, const TRequest& Request) {
-    if (!Saved) {
-        // The grid row followed the change; it follows the undo too. An added invoice has its holder
-        // only after the change.
-        const std::string& client = Before.Client.empty() ? After.Client : Before.Client;
-        if (Before.Subject == TChangeSubject::Facture && !client.empty()) {
-            fRefreshClientRow(client);
-        }
-        return;
-    }
     // Before the reply leaves: a workstation that reads the journal after its answer finds the line.
-    fJournal.Record(Before, After, PeerText(Request.From), Command.Name, Request.Msg);
+    const std::string who = Request.Who.empty() ? PeerText(Request.From) : Request.Who;
+    if (Saved && fJournal.Record(Before, After, who, Command.Name, Request.Msg)) {
+        fStore.KeepSavedChange();
+        return true;
+    }
+    fSaveFailed = true;
+    if (Saved) {
+        // On disk without its line, the change would be one the journal cannot prove: it goes.
+        const bool putBack = fStore.WithdrawSavedChange();
+        M.Error("TKestrune_Form.onReceiveKestrune:", fJournal.LastFailure(),
+                "; modification annulee :", ChangeName(Command, Request.Msg),
+                putBack ? "; registre remis tel qu'il etait" : "; le registre n'a pas pu etre remis");
+    }
+    // The grid row followed the change; it follows the undo too. An added invoice has its holder only
+    // after the change.
+    const std::string& client = Before.Client.empty() ? After.Client : Before.Client;
+    if (Before.Subject == TChangeSubject::Facture && !client.empty()) {
+        fRefreshClientRow(client);
+    }
+    return false;
 }
 
 void TRequestDispatcher::LogPing(const std::string& TheSourceIP) {

@@ -1,8 +1,8 @@
 #pragma once
 // Serves one complete request of a workstation: logs it, picks the command from the table, runs it,
-// saves the ledger, logs the reply and keeps the request log file on disk. A change is answered and
-// journaled only once it is on disk; one whose save fails is undone and answered empty, as a refused
-// change is.
+// saves the ledger, logs the reply and keeps the request log file on disk. A change is answered only
+// once it is on disk and journaled; one whose save fails, or whose journal line cannot be written
+// (the file is then written back as it was), is undone and answered empty, as a refused change is.
 //
 // Served beside one another (ServeBeside), no request holds the others up for long: a change's save
 // runs in a thread and its reply leaves once the save is taken in; a long request gives way now and
@@ -42,6 +42,14 @@ struct TCommand {
 const TCommand* FindCommand(const std::vector<TCommand>& Commands, const std::string& TheId,
                             const std::string& TheMsg);
 
+// What a request of the web service gets back: the reply, and whether the change it made could not
+// be saved (and was undone), which a workstation cannot tell from a refusal.
+struct TAnswer {
+    std::string Reply;
+    bool SaveFailed = false;
+};
+using TAnswerCallback = std::function<void(const TAnswer& Answer)>;
+
 class TRequestDispatcher {
 public:
     // What serving requests beside one another needs from the communicator.
@@ -70,20 +78,34 @@ public:
     // Whether a change's save runs in a thread.
     bool SavingChange() const { return fSaving.has_value(); }
 
-    // As the program ends: a change whose save still runs is taken in (its journal line, its reply);
-    // the requests still waiting are left unanswered, as if they had come after the end.
-    void FinishChange();
+    // As the program ends: from now on no request is taken in or started; a change whose save still
+    // runs is taken in (its journal line, its reply); the requests still waiting are left
+    // unanswered, as if they had come after the end.
+    void Close();
 
     // The reply, or none when it is sent later: the request waits its turn, or its change is being
     // saved.
     std::optional<std::string> onReceiveKestrune(const std::string& TheId, const std::string& TheMsg,
                                                  const std::string& TheSourceIP, uint16_t TheSourcePort);
 
+    // Takes in the workstations' requests that arrived meanwhile, so that a burst of web calls, each
+    // answered on the loop in turn, does not keep a workstation waiting behind all of them.
+    void TakeArrived();
+
+    // A request of a signed-in user of the web service, served as a workstation's is, in order with
+    // the other requests From sends; Answer gets its reply, at once or later. Who, the user's name,
+    // stands in the request log and the journal where a workstation's address does.
+    void Submit(const std::string& TheId, const std::string& TheMsg, const TUdpPeer& From,
+                const std::string& Who, TAnswerCallback Answer);
+
 private:
     struct TRequest {
         std::string Id;
         std::string Msg;
         TUdpPeer From;
+        // Empty for a workstation's request, whose reply goes back through the communicator.
+        std::string Who;
+        TAnswerCallback Answer;
     };
     // A change whose save runs in a thread, with what its reply and its journal line need.
     struct TSavingChange {
@@ -108,6 +130,8 @@ private:
     void EndSavedChange(bool Saved);
     // Starts the requests that waited, in order, until one is served beside the loop.
     void StartWaiting();
+    // Sends the reply of a request answered later than it came: to its web user, or its workstation.
+    void Deliver(const TRequest& Request, const std::string& Reply);
     void BeginRequest(const TRequest& Request);
     void EndRequest(const TRequest& Request, const std::string& Reply);
     void LogPing(const std::string& TheSourceIP);
@@ -116,8 +140,9 @@ private:
     // Saves what Command changed, then journals it; or undoes it when the save fails. Answers
     // whether the change is on disk.
     bool KeepChange(const TCommand& Command, const TJournalSnapshot& Before, const TRequest& Request);
-    // Journals a change on disk, or brings the grid row back after its undo.
-    void ChangeSaved(bool Saved, const TCommand& Command, const TJournalSnapshot& Before,
+    // Journals a change on disk, or withdraws it when its line cannot be written; after an undo, brings
+    // the grid row back. Answers whether the change is kept.
+    bool ChangeSaved(bool Saved, const TCommand& Command, const TJournalSnapshot& Before,
                      const TJournalSnapshot& After, const TRequest& Request);
 
     TXMLDBManager& fStore;
@@ -134,4 +159,7 @@ private:
     QTimer fSaveWatch;
     std::deque<TRequest> fWaiting;
     bool fStartingWaiting = false;
+    // The change of the request being ended could not be saved (or journaled).
+    bool fSaveFailed = false;
+    bool fClosed = false;
 };

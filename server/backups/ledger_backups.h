@@ -4,11 +4,15 @@
 // replaces the ledger. A backup is a file of its own, copied in the kernel on a short-lived thread
 // from the ledger's file as it stood when the backup was asked for, so that a large ledger holds up
 // no answer; a later save replaces the ledger's file by a rename and never reaches it. Each backup
-// has its line in the journal of changes, written when it is asked for, so that the changes that
-// came after it are exactly the lines after that one. A backup that cannot be written is an error in
-// the trace, never a stop. After each backup the older ones beyond the days kept are removed, the
-// newest always kept.
+// has its line in the journal of changes, written once its file is whole on disk: stamped when it
+// was asked for, it names the last line the backup holds the ledger of ("apres la ligne N"), so that
+// the changes it lacks are exactly the lines after that one, and it carries the backup's checksum, so
+// that a replay arriving there checks itself against it. A backup that cannot be written is an error
+// in the trace, never a stop, and has no line; the day's backup is then tried again at the next save.
+// After each backup the older ones beyond the days kept are removed, the newest always kept, and
+// those a restore works from (Keep).
 #include <QObject>
+#include <cstdint>
 #include <future>
 #include <optional>
 #include <string>
@@ -18,6 +22,7 @@
 
 class TIniManager;
 class TJournalFile;
+class TXMLDBManager;
 
 class TLedgerBackups {
 public:
@@ -36,18 +41,33 @@ public:
 
     // The backups of the last Days days are kept, and the newest whatever its age; 0 keeps them all.
     void SetKeptDays(int Days) { fKeptDays = Days; }
+    // The backup at Path (a file of the backups' folder) is never removed by this object's pruning:
+    // a restore must still find the backup it restores once the ledger it replaces is kept, and a
+    // later restore to the same moment the backup it started from.
+    void Keep(const std::string& Path);
     // Starts the backup of the ledger's file as it stands now; its name, or nothing (and an error in
     // the trace) when it cannot start. Its copy's failure is reported when the copy ends.
     std::string Take();
-    // Takes one unless one was taken today: before each save of the ledger.
-    void TakeOncePerDay();
-    // Waits for the copy under way, if any, and reports its failure; false when it failed.
+    // Before each save of the ledger: takes one unless one was taken today. A file changed from
+    // outside is not the ledger the server holds: the day's backup then waits for a save that wrote
+    // the server's ledger back.
+    void TakeOncePerDay(const TXMLDBManager& Store);
+    // Waits for the copy under way, if any, then writes its line or reports its failure; false when
+    // it failed.
     bool Wait();
+    // The last line a backup's line says it holds the ledger of; none for a line written before
+    // backups named it.
+    static std::optional<unsigned long long> LastLineHeld(const std::string& Avant);
 
 private:
     struct TCopyOutcome {
-        std::string Failure;
-        std::vector<std::string> Warnings;
+        std::string Name;
+        // When it was asked for, and the last line of the journal then.
+        TMilliseconds Asked = 0;
+        unsigned long long LastLine = 0;
+        std::string Failure = "";
+        uint64_t Checksum = 0;
+        std::vector<std::string> Warnings = {};
     };
     // Called once the previous copy is over.
     std::string NewName(TDateTime Taken);
@@ -58,6 +78,8 @@ private:
     TJournalFile& fJournal;
     std::string fSender;
     int fKeptDays = 0;
+    // Their paths, made absolute with their links followed.
+    std::vector<std::string> fKept;
     std::optional<TDateTime> fLastDay;
     std::future<TCopyOutcome> fCopy;
     // Where the end of a copy is told, on the event loop; gone with the object, and what it was told

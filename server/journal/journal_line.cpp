@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <utility>
 
 #include "ltrace_unit.h"
@@ -78,8 +79,24 @@ constexpr std::array<TQuotedField, 5> QuotedFields = {{{"facture", &TJournalEntr
                                                        {"avant", &TJournalEntry::Avant},
                                                        {"apres", &TJournalEntry::Apres}}};
 
-// Last, and only when the message was cut: the lines of short messages stay as they always were.
+// Only when the message was cut: the lines of short messages stay as they always were.
 const std::string WholeMessageField = " entier=";
+const std::string NumberField = " numero=";
+const std::string ChecksumField = " somme=";
+
+std::optional<unsigned long long> Number(const std::string& Text) {
+    if (Text.empty() || Text.size() > 19 || Text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    return std::stoull(Text);
+}
+
+std::optional<uint64_t> Checksum(const std::string& Text) {
+    if (Text.size() != 16 || Text.find_first_not_of("0123456789abcdef") != std::string::npos) {
+        return std::nullopt;
+    }
+    return std::stoull(Text, nullptr, 16);
+}
 
 } // namespace
 
@@ -91,6 +108,25 @@ std::optional<std::string> TJournalEntry::WholeMessage() const {
         return std::nullopt;
     }
     return Message;
+}
+
+std::optional<TMilliseconds> TJournalEntry::Moment() const {
+    return TryStrToMilliseconds(Stamp);
+}
+
+std::string ChecksumText(uint64_t Value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(Value));
+    return text;
+}
+
+std::optional<TMilliseconds> JournalLineMoment(const std::string& Line) {
+    size_t pos = 0;
+    const std::string day = Word(Line, pos);
+    if (!Skip(Line, pos, " ")) {
+        return std::nullopt;
+    }
+    return TryStrToMilliseconds(day + ' ' + Word(Line, pos));
 }
 
 void SetJournalMessage(TJournalEntry& Entry, const std::string& Message) {
@@ -109,6 +145,12 @@ std::string FormatJournalLine(const TJournalEntry& Entry) {
     }
     if (!Entry.Entier.empty()) {
         line += WholeMessageField + Quoted(Entry.Entier);
+    }
+    if (Entry.Numero) {
+        line += NumberField + std::to_string(*Entry.Numero);
+    }
+    if (Entry.Somme) {
+        line += ChecksumField + ChecksumText(*Entry.Somme);
     }
     return line;
 }
@@ -143,6 +185,18 @@ std::optional<TJournalEntry> ParseJournalLine(const std::string& Line) {
             return std::nullopt;
         }
         entry.Entier = std::move(*whole);
+    }
+    if (Skip(Line, pos, NumberField)) {
+        entry.Numero = Number(Word(Line, pos));
+        if (!entry.Numero) {
+            return std::nullopt;
+        }
+    }
+    if (Skip(Line, pos, ChecksumField)) {
+        entry.Somme = Checksum(Word(Line, pos));
+        if (!entry.Somme) {
+            return std::nullopt;
+        }
     }
     if (pos != Line.size()) {
         return std::nullopt;

@@ -5,7 +5,6 @@
 #include "ledger/client_notes.h"
 #include "ledger/debts.h"
 #include "ledger/ledger_paths.h"
-#include "lformat_unit.h"
 #include "lstring_manager_unit.h"
 #include "ltrace_unit.h"
 #include "lxmldbmanager_unit.h"
@@ -33,12 +32,30 @@ TJournalSnapshot TLedgerJournal::Observe(TChangeSubject Subject, const std::stri
     return snapshot;
 }
 
-void TLedgerJournal::Record(const TJournalSnapshot& Before, const TJournalSnapshot& After,
+bool TLedgerJournal::WriteChange(const std::string& Sender, std::vector<TJournalEntry> Lines) {
+    for (TJournalEntry& line : Lines) {
+        line.Sender = Sender;
+    }
+    if (!Lines.empty()) {
+        Lines.back().Somme = fStore.FileChecksum();
+    }
+    return fFile.Append(Lines);
+}
+
+const std::string& TLedgerJournal::LastFailure() const {
+    return fFile.LastFailure();
+}
+
+bool TLedgerJournal::Record(const TJournalSnapshot& Before, const TJournalSnapshot& After,
                             const std::string& Sender, const std::string& Command,
                             const std::string& Message) {
-    const std::string facture = Before.Subject == TChangeSubject::Facture ? Before.Key : "";
-    Write(Sender, Command, facture, ChangedClient(Before, After), Message, Before.State,
-          StateAfter(Before, After));
+    TJournalEntry line{.Command = Command,
+                       .Facture = Before.Subject == TChangeSubject::Facture ? Before.Key : "",
+                       .Client = ChangedClient(Before, After),
+                       .Avant = Before.State,
+                       .Apres = StateAfter(Before, After)};
+    SetJournalMessage(line, Message);
+    return WriteChange(Sender, {line});
 }
 
 std::string TLedgerJournal::ChangedClient(const TJournalSnapshot& Before, const TJournalSnapshot& After) {
@@ -56,9 +73,10 @@ std::string TLedgerJournal::StateAfter(const TJournalSnapshot& Before, const TJo
     return After.State;
 }
 
-void TLedgerJournal::RecordRemoval(const std::string& Sender, const std::string& Command,
-                                   const std::string& Facture, const std::string& Client) {
-    Write(Sender, Command, Facture, Client, "", "sans code", "supprime");
+TJournalEntry TLedgerJournal::RemovalLine(const std::string& Command, const std::string& Facture,
+                                          const std::string& Client) {
+    return {
+        .Command = Command, .Facture = Facture, .Client = Client, .Avant = "sans code", .Apres = "supprime"};
 }
 
 std::string TLedgerJournal::FactureState(const std::string& Facture) const {
@@ -73,8 +91,7 @@ std::string TLedgerJournal::FactureState(const std::string& Facture) const {
     const std::string path = AnyClientFacturePath(Facture);
     const size_t paiements = LedgerFields(fStore.Get(path + ".paiements.paiement.index", -1)).size();
     return "statut " + fStore.Get(path + ".status_comptable", -1) + ", reste du " +
-           SM.FormatRealString(fDebts.ResteDuSurFacture(Facture), ',', 2) + ", paiements " +
-           std::to_string(paiements);
+           fDebts.ResteDuSurFacture(Facture).Text(2) + ", paiements " + std::to_string(paiements);
 }
 
 std::string TLedgerJournal::NoteState(const std::string& Client) const {
@@ -84,19 +101,7 @@ std::string TLedgerJournal::NoteState(const std::string& Client) const {
 
 bool TLedgerJournal::RecordRelance(const std::string& Sender, const std::string& Client,
                                    const std::string& Message, const std::string& Apres) {
-    return Write(Sender, RelanceCommand, "", Client, Message, "", Apres);
-}
-
-bool TLedgerJournal::Write(const std::string& Sender, const std::string& Command, const std::string& Facture,
-                           const std::string& Client, const std::string& Message, const std::string& Avant,
-                           const std::string& Apres) {
-    TJournalEntry entry{.Stamp = DateTimeToStr(Now()),
-                        .Sender = Sender,
-                        .Command = Command,
-                        .Facture = Facture,
-                        .Client = Client,
-                        .Avant = Avant,
-                        .Apres = Apres};
-    SetJournalMessage(entry, Message);
-    return fFile.Append(FormatJournalLine(entry));
+    TJournalEntry line{.Sender = Sender, .Command = RelanceCommand, .Client = Client, .Apres = Apres};
+    SetJournalMessage(line, Message);
+    return fFile.Append(line);
 }

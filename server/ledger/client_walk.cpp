@@ -28,8 +28,8 @@ bool AttributeIs(pugi::xml_attribute Attribute, std::string_view Value) {
 }
 
 // An invoice amount, or none when the lookups would not read it plainly.
-std::optional<double> Montant(std::string_view Answer) {
-    return IsSingleField(Answer) ? SM.TryMyStrToFloat(std::string(Answer)) : std::nullopt;
+std::optional<TMoney> Montant(std::string_view Answer) {
+    return IsSingleField(Answer) ? TMoney::FromText(Answer) : std::nullopt;
 }
 
 } // namespace
@@ -127,11 +127,11 @@ std::optional<TWalkedClient> TClientWalk::Read(pugi::xml_node Client, TWalkedRes
         const TFields fields(facture, FactureFieldNames);
         const std::string_view code = fields.Key(FieldCode);
         const bool keyed = !code.empty() && AttributeIs(attribute, code) && !fFactureRepeats(code);
-        const std::optional<double> montant = keyed ? Montant(fields.Answer(FieldMontant)) : std::nullopt;
+        const std::optional<TMoney> montant = keyed ? Montant(fields.Answer(FieldMontant)) : std::nullopt;
         const std::optional<TPaid> paid = montant ? Paid(facture) : std::nullopt;
         // What is left due, when the invoice's figures read plainly.
         const bool read = paid.has_value();
-        const double reste = read ? ResteOf(*montant, paid->All) : 0;
+        const TMoney reste = read ? ResteOf(*montant, paid->All) : TMoney();
         if (read) {
             Restes.emplace_back(attribute.value(), reste);
         }
@@ -142,7 +142,7 @@ std::optional<TWalkedClient> TClientWalk::Read(pugi::xml_node Client, TWalkedRes
         if (open && !IsSingleField(status)) {
             open.reset();
         }
-        if (open && IsOpenStatus(status)) {
+        if (open && IsListedStatus(status)) {
             const std::optional<std::string_view> date = fields.Single(FieldDate);
             const std::optional<std::string_view> montantText = fields.Single(FieldMontant);
             if (read && date && montantText) {
@@ -173,7 +173,7 @@ std::optional<TWalkedClient> TClientWalk::Read(pugi::xml_node Client, TWalkedRes
 
 // Adds the invoice as it stood at the day, unless dated after it; false when the lookups would not
 // read its figures plainly.
-bool TClientWalk::AddAsAt(std::string_view Code, const TFields<5>& Fields, std::optional<double> Montant,
+bool TClientWalk::AddAsAt(std::string_view Code, const TFields<5>& Fields, std::optional<TMoney> Montant,
                           const std::optional<TPaid>& Paid, TFacturesAsAt& Factures) const {
     const std::optional<TDateTime> date = TryStrToDate(std::string(Fields.Answer(FieldDate)));
     if (IsDatedAfter(date, *fDay)) {
@@ -205,7 +205,7 @@ std::optional<TClientWalk::TPaid> TClientWalk::Paid(pugi::xml_node Facture) {
         }
         fIndexes.push_back(index);
         // A text that is not a number is no payment: the lookups pass it over.
-        const double amount = SM.TryMyStrToFloat(std::string(montant)).value_or(0);
+        const TMoney amount = TMoney::FromText(montant).value_or(TMoney());
         paid.All += amount;
         // Payment dates are read only for a day: the grid and the scores never need them.
         if (fDay && IsDatedAfter(TryStrToDate(std::string(fields.Answer(2))), *fDay)) {

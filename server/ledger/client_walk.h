@@ -16,8 +16,9 @@
 
 #include "debts.h"
 #include "lformat_unit.h"
+#include "lmoney.h"
 
-// An open invoice ("partiel" or "due") as the statements list it; the texts lie in the tree and stay
+// An invoice a statement lists ("partiel", "due" or "surpaye"); the texts lie in the tree and stay
 // valid while it is unchanged.
 struct TWalkedFacture {
     std::string_view Code;
@@ -26,22 +27,22 @@ struct TWalkedFacture {
     std::string_view Montant;
     // None when the invoice's company is not one field (a lookup of it would warn).
     std::optional<std::string_view> Societe;
-    double Reste = 0;
+    TMoney Reste;
 };
 
 // What the walk keeps of a client.
 struct TWalkedClient {
-    double Dette = 0;                        // not truncated, as the score compares it
+    TMoney Dette;                            // not truncated, as the score compares it
     std::optional<TDateTime> OldestOpenDate; // of the invoices not marked "paye" whose date reads
     bool HasFactures = false;
     TFacturesAsAt FacturesAsAt; // with a day only
-    // The invoices a statement lists, in ledger order; none when a lookup of theirs would not read
-    // plainly.
+    // The invoices a statement lists (IsListedStatus), in ledger order; none when a lookup of theirs
+    // would not read plainly.
     std::optional<std::vector<TWalkedFacture>> Open;
 };
 
 // What is left due on each invoice read plainly, paid ones included, by number (a text of the tree).
-using TWalkedRestes = std::vector<std::pair<std::string_view, double>>;
+using TWalkedRestes = std::vector<std::pair<std::string_view, TMoney>>;
 
 class TClientWalk {
 public:
@@ -63,13 +64,13 @@ public:
 private:
     // What is paid on an invoice: in all, and without the payments dated after the day.
     struct TPaid {
-        double All = 0;
-        double UpToDay = 0;
+        TMoney All;
+        TMoney UpToDay;
         bool After = false;
     };
     template <size_t N> class TFields;
 
-    bool AddAsAt(std::string_view Code, const TFields<5>& Fields, std::optional<double> Montant,
+    bool AddAsAt(std::string_view Code, const TFields<5>& Fields, std::optional<TMoney> Montant,
                  const std::optional<TPaid>& Paid, TFacturesAsAt& Factures) const;
     std::optional<TPaid> Paid(pugi::xml_node Facture);
 

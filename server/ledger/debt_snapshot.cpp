@@ -114,6 +114,19 @@ private:
     bool fKnowsRepeats = false;
 };
 
+// The walked invoices whose status is Wanted, as the lookups give them.
+std::vector<TOpenFacture> Listed(const std::vector<TWalkedFacture>& Walked,
+                                 bool (*Wanted)(std::string_view)) {
+    std::vector<TOpenFacture> listed;
+    for (const TWalkedFacture& facture : Walked) {
+        if (Wanted(facture.Status)) {
+            listed.push_back({std::string(facture.Code), std::string(facture.Status),
+                              std::string(facture.Date), std::string(facture.Montant)});
+        }
+    }
+    return listed;
+}
+
 // Whether Client is one the ledger's paths reach: a child of a "clients" element of the root.
 bool IsLedgerClient(pugi::xml_node Client, pugi::xml_node Root) {
     const pugi::xml_node clients = Client.parent();
@@ -158,16 +171,13 @@ const TDebtSnapshot::TLedgerOrder* TDebtSnapshot::EveryClient() const {
 
 std::vector<TOpenFacture> TDebtSnapshot::OpenFactures(const std::string& ClientCode) const {
     const TWalkedClient* walked = Walked(ClientCode);
-    if (!walked || !walked->Open) {
-        return ::OpenFactures(fStore, ClientCode);
-    }
-    std::vector<TOpenFacture> open;
-    open.reserve(walked->Open->size());
-    for (const TWalkedFacture& facture : *walked->Open) {
-        open.push_back({std::string(facture.Code), std::string(facture.Status), std::string(facture.Date),
-                        std::string(facture.Montant)});
-    }
-    return open;
+    return walked && walked->Open ? Listed(*walked->Open, IsOpenStatus) : ::OpenFactures(fStore, ClientCode);
+}
+
+std::vector<TOpenFacture> TDebtSnapshot::ListedFactures(const std::string& ClientCode) const {
+    const TWalkedClient* walked = Walked(ClientCode);
+    return walked && walked->Open ? Listed(*walked->Open, IsListedStatus)
+                                  : ::ListedFactures(fStore, ClientCode);
 }
 
 TFacturesAsAt TDebtSnapshot::FacturesAsAt(const std::string& ClientCode) const {
@@ -178,7 +188,7 @@ TFacturesAsAt TDebtSnapshot::FacturesAsAt(const std::string& ClientCode) const {
                : fDebts.FacturesAsAt(ClientCode, fDay.value_or(std::numeric_limits<TDateTime>::infinity()));
 }
 
-double TDebtSnapshot::ResteDuSurFacture(const std::string& AFactNum) const {
+TMoney TDebtSnapshot::ResteDuSurFacture(const std::string& AFactNum) const {
     // The keys point into the tree: once it changed, they may point to freed text.
     if (fStore.ChangeCount() != fChangeCount) {
         return fDebts.ResteDuSurFacture(AFactNum);
@@ -204,9 +214,9 @@ const TWalkedClient* TDebtSnapshot::Walked(const std::string& ClientCode) const 
     return found == fClients.end() ? nullptr : &found->second;
 }
 
-double TDebtSnapshot::DetteClient(const std::string& ClientCode) const {
+TMoney TDebtSnapshot::DetteClient(const std::string& ClientCode) const {
     const TWalkedClient* walked = Walked(ClientCode);
-    return walked ? TruncatedToTheCent(walked->Dette) : fDebts.DetteClient(ClientCode);
+    return walked ? walked->Dette.TruncatedToTheCent() : fDebts.DetteClient(ClientCode);
 }
 
 int32_t TDebtSnapshot::ScoreClientStrict(const std::string& ClientCode) const {

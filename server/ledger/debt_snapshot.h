@@ -34,14 +34,16 @@ public:
 
     // Whether the ledger holds an invoice number for the client.
     bool HasFactures(const std::string& ClientCode) const;
-    double ResteDuSurFacture(const std::string& AFactNum) const;
-    double DetteClient(const std::string& ClientCode) const;
+    TMoney ResteDuSurFacture(const std::string& AFactNum) const;
+    TMoney DetteClient(const std::string& ClientCode) const;
     int32_t ScoreClientStrict(const std::string& ClientCode) const;
     // The client's invoices as they stood at the end of the day (TDebts::FacturesAsAt); without a
     // day, as they stand.
     TFacturesAsAt FacturesAsAt(const std::string& ClientCode) const;
-    // The client's open invoices, as OpenFactures gives them.
+    // The client's open invoices, as OpenFactures gives them; those a statement lists, as
+    // ListedFactures gives them.
     std::vector<TOpenFacture> OpenFactures(const std::string& ClientCode) const;
+    std::vector<TOpenFacture> ListedFactures(const std::string& ClientCode) const;
 
     // Keyed by a copy of the code: the grid and the scores ask for every client three times, and a
     // key read in the tree, long after the walk, is a reach into memory the cache no longer holds.
@@ -66,5 +68,5 @@ private:
     // are read only then.
     TWalkedRestes fWalkedRestes;
     // The same, searchable: made at the first search.
-    mutable std::unordered_map<std::string_view, double> fRestes;
+    mutable std::unordered_map<std::string_view, TMoney> fRestes;
 };

@@ -1,18 +1,16 @@
 #include "debts.h"
 
-#include <cmath>
-
 #include "ledger_paths.h"
 #include "lstring_manager_unit.h"
 #include "lxmldbmanager_unit.h"
 
 namespace {
-// Payments summing to the invoice amount within this margin leave nothing due.
-constexpr double ResteNulMargin = 0.001;
+// Payments summing to the invoice amount within this margin leave nothing due: a thousandth.
+constexpr TMoney ResteNulMargin = TMoney::FromMillionths(TMoney::Scale / 1000);
 constexpr double OverdueDays = 30.0;
 } // namespace
 
-double TDebts::ResteDuSurFacture(const std::string& AFactNum) const {
+TMoney TDebts::ResteDuSurFacture(const std::string& AFactNum) const {
     return Figures(AFactNum, std::nullopt).Reste;
 }
 
@@ -20,8 +18,8 @@ TFactureFigures TDebts::Figures(const std::string& AFactNum, std::optional<TDate
     const std::string client = fStore.Get(FactureOwnerPath(AFactNum), 1);
     const std::string facture = FacturePath(client, AFactNum);
     TFactureFigures figures;
-    figures.Montant = SM.MyStrToFloat(fStore.Get(facture + ".montant_ttc", 1));
-    double paye = 0;
+    figures.Montant = MyStrToMoney(fStore.Get(facture + ".montant_ttc", 1));
+    TMoney paye;
     for (const std::string& index : LedgerFields(fStore.Get(PaiementIndexesPath(client, AFactNum), -1))) {
         const std::string paiement = PaiementPath(client, AFactNum, index);
         if (Day && IsDatedAfter(TryStrToDate(fStore.Get(paiement + ".date", -1)), *Day)) {
@@ -29,8 +27,9 @@ TFactureFigures TDebts::Figures(const std::string& AFactNum, std::optional<TDate
             continue;
         }
         const std::string amount = fStore.Get(paiement + ".montant", 1);
-        if (SM.IsAReal(amount)) {
-            paye += SM.MyStrToFloat(amount);
+        // A payment that is not a number, or none the money reads, is passed over.
+        if (const std::optional<TMoney> value = TMoney::FromText(amount)) {
+            paye += *value;
         }
     }
     figures.Reste = ResteOf(figures.Montant, paye);
@@ -62,16 +61,16 @@ std::vector<std::string> TDebts::FacturesNonPayees(const std::string& ClientCode
     return factures;
 }
 
-double TDebts::DetteClient(const std::string& ClientCode) const {
-    double total = 0;
+TMoney TDebts::DetteClient(const std::string& ClientCode) const {
+    TMoney total;
     for (const std::string& facture : FacturesNonPayees(ClientCode)) {
         total += ResteDuSurFacture(facture);
     }
-    return TruncatedToTheCent(total);
+    return total.TruncatedToTheCent();
 }
 
 int32_t TDebts::ScoreClientStrict(const std::string& AClientCode) const {
-    double dette = 0;
+    TMoney dette;
     bool overdue = false;
     const TDateTime now = Now();
     for (const std::string& facture : FacturesNonPayees(AClientCode)) {
@@ -83,24 +82,20 @@ int32_t TDebts::ScoreClientStrict(const std::string& AClientCode) const {
     return ScoreOf(dette, overdue);
 }
 
-double ResteOf(double Montant, double Paye) {
-    const double reste = Montant - Paye;
-    return std::fabs(reste) < ResteNulMargin ? 0 : reste;
-}
-
-double TruncatedToTheCent(double Dette) {
-    return std::trunc(Dette * 100) / 100;
+TMoney ResteOf(TMoney Montant, TMoney Paye) {
+    const TMoney reste = Montant - Paye;
+    return reste < ResteNulMargin && -reste < ResteNulMargin ? TMoney() : reste;
 }
 
 bool IsDatedAfter(const std::optional<TDateTime>& Date, TDateTime Day) {
     return Date && *Date > Day;
 }
 
-const char* StatusFor(double Reste, double Montant) {
-    if (Reste < 0) {
+const char* StatusFor(TMoney Reste, TMoney Montant) {
+    if (Reste < TMoney()) {
         return "surpaye";
     }
-    if (Reste == 0) {
+    if (Reste.IsZero()) {
         return "paye";
     }
     if (Reste < Montant) {
@@ -117,27 +112,27 @@ std::string StatusAsAt(const std::string& Stored, const TFactureFigures& Figures
     return status != nullptr ? status : Stored;
 }
 
-double DetteOf(const TFacturesAsAt& Factures) {
-    double total = 0;
+TMoney DetteOf(const TFacturesAsAt& Factures) {
+    TMoney total;
     for (const TFactureAsAt& facture : Factures) {
         if (facture.Status != "paye") {
             total += facture.Reste;
         }
     }
-    return TruncatedToTheCent(total);
+    return total.TruncatedToTheCent();
 }
 
 bool IsOverdue(TDateTime Now, TDateTime FactureDate) {
     return Now - FactureDate > OverdueDays;
 }
 
-int32_t ScoreOf(double Dette, bool Overdue) {
+int32_t ScoreOf(TMoney Dette, bool Overdue) {
     if (Overdue) {
         return 100;
     }
-    return Dette > 0 ? 50 : 1;
+    return Dette > TMoney() ? 50 : 1;
 }
 
-std::string RoundedDebtText(double Debt) {
-    return std::to_string(static_cast<long long>(std::nearbyint(static_cast<long double>(Debt))));
+std::string RoundedDebtText(TMoney Debt) {
+    return std::to_string(Debt.RoundedEuros());
 }

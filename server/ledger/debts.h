@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "lformat_unit.h"
+#include "lmoney.h"
 
 class TXMLDBManager;
 
 // What an invoice comes to at the end of a day: the payments dated after it are not yet made.
 struct TFactureFigures {
-    double Montant = 0;
-    double Reste = 0;
+    TMoney Montant;
+    TMoney Reste;
     // A payment dated after the day was left out: the stored status may be a later one.
     bool PaidAfter = false;
 };
@@ -24,7 +25,7 @@ struct TFactureAsAt {
     std::optional<TDateTime> Date;
     // The stored status, or the one its payments up to the day give when a later one was left out.
     std::string Status;
-    double Reste = 0;
+    TMoney Reste;
 };
 using TFacturesAsAt = std::vector<TFactureAsAt>;
 
@@ -33,9 +34,9 @@ public:
     explicit TDebts(TXMLDBManager& Store) : fStore(Store) {}
 
     // Invoice amount minus the payments that are numbers; exactly 0 within a thousandth.
-    double ResteDuSurFacture(const std::string& AFactNum) const;
+    TMoney ResteDuSurFacture(const std::string& AFactNum) const;
     // The sum of what is due on every invoice not marked "paye", truncated toward zero to the cent.
-    double DetteClient(const std::string& ClientCode) const;
+    TMoney DetteClient(const std::string& ClientCode) const;
     // 100: an invoice not marked "paye" is more than 30 days old; 50: nothing that old but a positive
     // debt; 1: nothing owed.
     int32_t ScoreClientStrict(const std::string& AClientCode) const;
@@ -56,22 +57,20 @@ private:
 
 // The rules a debt follows, for TDebts and for the one-walk snapshot alike.
 // What is left due: exactly 0 within a thousandth; an overpayment stays negative.
-double ResteOf(double Montant, double Paye);
-// A client's debt as it is served: truncated toward zero to the cent.
-double TruncatedToTheCent(double Dette);
+TMoney ResteOf(TMoney Montant, TMoney Paye);
 // Whether an entry dated Date was made after Day: one whose date does not read never was.
 bool IsDatedAfter(const std::optional<TDateTime>& Date, TDateTime Day);
 // "surpaye", "paye", "partiel" or "due" from what is still due against the invoice amount; null when
 // none fits (more due than the amount, as after a negative payment).
-const char* StatusFor(double Reste, double Montant);
+const char* StatusFor(TMoney Reste, TMoney Montant);
 // The status an invoice had at the end of a day: the stored one, unless a payment made after the day
 // was left out; then the one its figures at the day give (the stored one when none fits).
 std::string StatusAsAt(const std::string& Stored, const TFactureFigures& Figures);
 // What the client owed from its invoices as they stood at a day, counted as DetteClient counts.
-double DetteOf(const TFacturesAsAt& Factures);
+TMoney DetteOf(const TFacturesAsAt& Factures);
 // An invoice not marked "paye" counts as overdue strictly after 30 days.
 bool IsOverdue(TDateTime Now, TDateTime FactureDate);
-int32_t ScoreOf(double Dette, bool Overdue);
+int32_t ScoreOf(TMoney Dette, bool Overdue);
 
 // A debt rounded to the whole euro, halves to the even neighbour, as the grid and DETTECLIENT show it.
-std::string RoundedDebtText(double Debt);
+std::string RoundedDebtText(TMoney Debt);

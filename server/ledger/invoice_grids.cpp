@@ -67,7 +67,7 @@ std::string TInvoiceGrids::BuildPavePaiements(const std::string& AFactNum) const
         M.Error("TKestrune_Form.BuildPavePaiements : Bad Facture", AFactNum);
         return "";
     }
-    return AFactNum + ';' + SM.FormatRealString(FloatToStr(fDebts.ResteDuSurFacture(AFactNum)), ',', 2);
+    return AFactNum + ';' + fDebts.ResteDuSurFacture(AFactNum).Text(2);
 }
 
 std::string TInvoiceGrids::BuildInfo(const std::string& AFactNum) const {

@@ -93,9 +93,9 @@ void TLedgerMutations::SupprPaiement(const std::string& AFact, const std::string
 }
 
 void TLedgerMutations::UpdateStatus(const std::string& AFacture) {
-    const double montant = SM.MyStrToFloat(fStore.Get(AnyClientFacturePath(AFacture) + ".montant_ttc", 1));
+    const TMoney montant = MyStrToMoney(fStore.Get(AnyClientFacturePath(AFacture) + ".montant_ttc", 1));
     const std::string client = SingleOwner(AFacture);
-    const double reste = fDebts.ResteDuSurFacture(AFacture);
+    const TMoney reste = fDebts.ResteDuSurFacture(AFacture);
     const char* status = StatusFor(reste, montant);
     if (client.empty() || status == nullptr) {
         return;

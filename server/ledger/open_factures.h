@@ -1,5 +1,6 @@
 #pragma once
-// A client's open invoices, the ones a statement lists: status exactly "partiel" or "due".
+// A client's open invoices: status exactly "partiel" or "due"; and those a statement lists, the
+// overpaid ones ("surpaye") too, whose credit is in its total.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,11 @@ struct TOpenFacture {
     std::string Montant;
 };
 
-// "partiel" or "due": a status a statement lists.
+// "partiel" or "due".
 bool IsOpenStatus(std::string_view Status);
+// An open status, or "surpaye".
+bool IsListedStatus(std::string_view Status);
 
 // In ledger order; every other status, none included, is left out.
 std::vector<TOpenFacture> OpenFactures(const TXMLDBManager& Store, const std::string& ClientCode);
+std::vector<TOpenFacture> ListedFactures(const TXMLDBManager& Store, const std::string& ClientCode);

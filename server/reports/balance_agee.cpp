@@ -22,7 +22,7 @@ constexpr int DataPays = 4;
 
 std::string AmountFields(const TAgedAmounts& Amounts) {
     std::string fields;
-    for (const double amount : Amounts.Columns) {
+    for (const TMoney amount : Amounts.Columns) {
         fields += AgedAmountText(amount) + ';';
     }
     return fields + AgedAmountText(Amounts.Total());
@@ -46,9 +46,9 @@ EAgeColumn AgeColumnOf(int Days) {
     return Days <= 90 ? ac61To90 : acOver90;
 }
 
-double TAgedAmounts::Total() const {
-    double total = 0;
-    for (const double amount : Columns) {
+TMoney TAgedAmounts::Total() const {
+    TMoney total;
+    for (const TMoney amount : Columns) {
         total += amount;
     }
     return total;
@@ -74,8 +74,8 @@ std::optional<TDateTime> AsAtDate(const std::string& Text) {
     return date;
 }
 
-std::string AgedAmountText(double Euros) {
-    return SM.FormatRealString(FloatToStr(Euros), ',', 2);
+std::string AgedAmountText(TMoney Euros) {
+    return Euros.Text(2);
 }
 
 TAgedClient TBalanceAgee::AgedClient(const std::string& Code, TDateTime Day,
@@ -113,7 +113,7 @@ TAgedBalance TBalanceAgee::Build(TDateTime AsAt) const {
     for (const std::string& code : LedgerFields(fStore.Get("clients.client.code", -1))) {
         GiveWay();
         const TFacturesAsAt factures = debts.FacturesAsAt(code);
-        if (DetteOf(factures) > 0) {
+        if (DetteOf(factures) > TMoney()) {
             balance.Clients.push_back(AgedClient(code, balance.AsAt, factures));
             balance.Totals += balance.Clients.back().Euros;
         }

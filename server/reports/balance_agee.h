@@ -33,9 +33,9 @@ extern const std::array<const char*, AgeColumnCount> AgeColumnTitles;
 EAgeColumn AgeColumnOf(int Days);
 
 struct TAgedAmounts {
-    std::array<double, AgeColumnCount> Columns{};
+    std::array<TMoney, AgeColumnCount> Columns{};
 
-    double Total() const;
+    TMoney Total() const;
     TAgedAmounts& operator+=(const TAgedAmounts& Other);
 };
 
@@ -80,7 +80,7 @@ std::string BalanceAgeeTitle(const TAgedBalance& Balance);
 std::optional<TDateTime> AsAtDate(const std::string& Text);
 
 // An amount as the grids write it: a decimal comma and at most two decimals.
-std::string AgedAmountText(double Euros);
+std::string AgedAmountText(TMoney Euros);
 
 // The workstation's field list: per client code;company;the six columns;total, then the record
 // TOTAL;;the column totals;grand total.

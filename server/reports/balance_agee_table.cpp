@@ -8,7 +8,7 @@ namespace {
 std::vector<std::string> Row(const std::string& Code, const std::string& Societe, const TAgedAmounts& Amounts,
                              TEurosText Text) {
     std::vector<std::string> row{Code, Societe};
-    for (const double amount : Amounts.Columns) {
+    for (const TMoney amount : Amounts.Columns) {
         row.push_back(Text(amount));
     }
     row.push_back(Text(Amounts.Total()));

@@ -7,10 +7,17 @@
 void TBequille::InitBequille() {
     fLines.emplace();
     fTitle.clear();
+    fKept.clear();
 }
 
 void TBequille::SetBequilleTitle(const std::string& Title) {
     fTitle = Title;
+}
+
+void TBequille::KeepTogether(int32_t FirstLine, int32_t LastLine, const std::string& Heading) {
+    if (FirstLine >= 0 && FirstLine <= LastLine) {
+        fKept.push_back({static_cast<size_t>(FirstLine), static_cast<size_t>(LastLine), Heading});
+    }
 }
 
 void TBequille::WriteInBequille(const std::string& TheText, bool Bold, bool Italic, bool Underlined,
@@ -38,6 +45,7 @@ void TBequille::TransferBequilleToRichMemo(TRichDocument& TheRichMemo) {
     const std::vector<TBequilleLine> lines = fLines ? std::move(*fLines) : std::vector<TBequilleLine>();
     fLines.reset();
     TheRichMemo.Title = std::exchange(fTitle, "");
+    TheRichMemo.KeptBlocks = std::exchange(fKept, {});
     // The parameters go on from one line to the next: a break takes those of the last character
     // before it, an empty line's as well, and the document's default ones before the first.
     TFontParams current = TRichDocument::DefaultFont();

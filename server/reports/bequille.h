@@ -30,6 +30,9 @@ public:
                          TParaAlignment TheAlign, int32_t TheSize, int32_t LineNum);
     // What the report is about: the title of the document it becomes.
     void SetBequilleTitle(const std::string& Title);
+    // Lines FirstLine to LastLine should stay on one page (TKeptBlock); blocks are given in the
+    // order of their first line, an outer block before the blocks it holds.
+    void KeepTogether(int32_t FirstLine, int32_t LastLine, const std::string& Heading = "");
     // Replaces TheRichMemo's content with the buffer, one paragraph per line, formatted run by run,
     // and its title. The buffer is then spent: the next report starts with InitBequille.
     void TransferBequilleToRichMemo(TRichDocument& TheRichMemo);
@@ -41,4 +44,5 @@ public:
 private:
     std::optional<std::vector<TBequilleLine>> fLines;
     std::string fTitle;
+    std::vector<TKeptBlock> fKept;
 };

@@ -55,7 +55,7 @@ std::optional<TRelanceLetter> TDataRelanceClient::RelanceLetter(const std::strin
 
     std::vector<std::string> factures;
     for (const TOpenFacture& facture : OpenFactures(fStore, AClient)) {
-        const double reste = fDebts.ResteDuSurFacture(facture.Code);
+        const TMoney reste = fDebts.ResteDuSurFacture(facture.Code);
         std::string line = "      - " + facture.Code + " du " + facture.Date + " " +
                            (facture.Status == "partiel" ? "reste dû " : "montant  ") + EurosText(reste) +
                            " euros";

@@ -53,15 +53,15 @@ std::string TFacturesEchuesUneSemaine::BuildFacturesEchuesUneSemaine() {
         fConsole.SetProgress(static_cast<int>(i));
         GiveWay();
         const TDatedFacture& facture = factures[i];
-        const double reste = fDebts.ResteDuSurFacture(facture.Code);
-        if (reste == 0) {
+        const TMoney reste = fDebts.ResteDuSurFacture(facture.Code);
+        if (reste.IsZero()) {
             continue;
         }
         const std::string path = AnyClientFacturePath(facture.Code);
-        const double montant = SM.MyStrToFloat(fStore.Get(path + ".montant_ttc", 1));
+        const TMoney montant = MyStrToMoney(fStore.Get(path + ".montant_ttc", 1));
         fBequille.WriteInBequille(
             "Facture " + facture.Code + " Echue le " + DateToStr(GetEcheance(facture.Date, "30jours")) +
-                (reste == montant ? " Montant " : " Reste Du ") + FloatToStr(reste) + " Societe " +
+                (reste == montant ? " Montant " : " Reste Du ") + reste.Text() + " Societe " +
                 fStore.Get(path + ".societe", 1) + " Code " + fStore.Get(FactureOwnerPath(facture.Code), 1),
             true, false, false, paLeft, 12, line++);
     }

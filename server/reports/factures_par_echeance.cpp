@@ -12,16 +12,12 @@
 
 namespace {
 
-std::string Amount(double Value) {
-    return SM.FormatRealString(Value, ',', 2);
-}
-
 // A "due" invoice shows what is left of its amount when a payment has been made against it anyway.
-std::string AmountText(const std::string& Status, double Reste, double Montant) {
+std::string AmountText(const std::string& Status, TMoney Reste, TMoney Montant) {
     if (Reste == Montant || Status != "due") {
-        return Amount(Reste);
+        return Reste.Text(2);
     }
-    return Amount(Reste) + '/' + Amount(Montant);
+    return Reste.Text(2) + '/' + Montant.Text(2);
 }
 
 } // namespace
@@ -59,7 +55,7 @@ void TFacturesParEcheance::AppendFactures(const std::string& Status, const TDebt
                 AppendFacture(
                     Status, std::string(facture.Code), client, std::string(facture.Date),
                     [&facture] {
-                        return TAmounts{SM.MyStrToFloat(std::string(facture.Montant)), facture.Reste,
+                        return TAmounts{MyStrToMoney(std::string(facture.Montant)), facture.Reste,
                                         std::string(*facture.Societe)};
                     },
                     Result, Unreadable);
@@ -81,8 +77,8 @@ void TFacturesParEcheance::AppendFactures(const std::string& Status, const TDebt
         AppendFacture(
             Status, code, client, fStore.Get(facture + ".date", 1),
             [&] {
-                const double montant = SM.MyStrToFloat(fStore.Get(facture + ".montant_ttc", 1));
-                const double reste = Debts.ResteDuSurFacture(code);
+                const TMoney montant = MyStrToMoney(fStore.Get(facture + ".montant_ttc", 1));
+                const TMoney reste = Debts.ResteDuSurFacture(code);
                 return TAmounts{montant, reste, fStore.Get(facture + ".societe", 1)};
             },
             Result, Unreadable);

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "lmoney.h"
+
 class TDebtSnapshot;
 class TDebts;
 class TKestruneConsole;
@@ -21,8 +23,8 @@ public:
 private:
     // What a line shows of an invoice besides its date.
     struct TAmounts {
-        double Montant = 0;
-        double Reste = 0;
+        TMoney Montant;
+        TMoney Reste;
         std::string Societe;
     };
     // Appends the invoices of one status to Result; the codes of those left out go to Unreadable.

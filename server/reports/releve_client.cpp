@@ -22,6 +22,27 @@ constexpr int LoggedReplyLength = 200;
 // The address block stands under the right half of the page.
 const std::string AddressIndent(5, '\t');
 
+// What an invoice line says before its date: the balance of a partly paid invoice, the credit of an
+// overpaid one, or the invoice itself.
+std::string FactureLabel(const TOpenFacture& Facture) {
+    if (Facture.Status == "partiel") {
+        return "Solde sur " + Facture.Code + std::string(9, ' ');
+    }
+    if (Facture.Status == "surpaye") {
+        return "Trop percu sur " + Facture.Code + std::string(4, ' ');
+    }
+    return "Facture " + Facture.Code + std::string(12, ' ');
+}
+
+// The last line: a request to pay only when something is due.
+const char* ClosingLine(TMoney Dette) {
+    if (Dette > TMoney()) {
+        return "EN VOTRE AIMABLE REGLEMENT.";
+    }
+    return Dette < TMoney() ? "AVOIR A DEDUIRE DE VOTRE PROCHAIN REGLEMENT."
+                            : "AUCUN REGLEMENT N'EST ATTENDU.";
+}
+
 } // namespace
 
 bool TReleveClient::ComposeReleveClient(const std::string& AClientNum) {
@@ -61,18 +82,17 @@ bool TReleveClient::ComposeReleveClient(const std::string& AClientNum) {
 
     const TDebtSnapshot debts(fStore, fDebts, std::vector{AClientNum});
     int curLine = FirstFactureLine;
-    for (const TOpenFacture& facture : debts.OpenFactures(AClientNum)) {
-        plain(facture.Status == "partiel" ? "Solde sur " + facture.Code + std::string(9, ' ')
-                                          : "Facture " + facture.Code + std::string(12, ' '),
-              16, curLine);
+    for (const TOpenFacture& facture : debts.ListedFactures(AClientNum)) {
+        plain(FactureLabel(facture), 16, curLine);
         plain("du " + facture.Date, 16, curLine);
         const std::string mt = EurosText(debts.ResteDuSurFacture(facture.Code));
         plain(std::string(9, ' ') + ColumnPadding(mt, 17) + mt + " euros", 16, curLine);
         ++curLine;
     }
 
-    // The total is the client's debt, not a sum of the lines above.
-    const double d = debts.DetteClient(AClientNum);
+    const int lastFactureLine = curLine - 1;
+    // The total is the client's debt: the exact sum of the lines above, truncated to the cent.
+    const TMoney d = debts.DetteClient(AClientNum);
     std::string total = "\t\t" + EurosText(d) + " euros";
     if (SM.IsAPaysWithFCFA(aPays)) {
         total += " soit " + FCFAText(d) + "  FCFA";
@@ -85,7 +105,9 @@ bool TReleveClient::ComposeReleveClient(const std::string& AClientNum) {
     plain("RELEVE ARRETE A LA SOMME DE ", 12, curLine);
     b.WriteInBequille(EurosInWords(d), true, false, false, paLeft, 12, curLine);
     curLine += GapBeforeClosing;
-    plain("EN VOTRE AIMABLE REGLEMENT.", 12, curLine);
+    plain(ClosingLine(d), 12, curLine);
+    // The total, its words and the closing line stay with the last invoice line.
+    b.KeepTogether(lastFactureLine, curLine);
     return true;
 }
 

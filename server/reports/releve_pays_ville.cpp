@@ -1,5 +1,7 @@
 #include "releve_pays_ville.h"
 
+#include <algorithm>
+
 #include "bequille.h"
 #include "client_base.h"
 #include "kestrune_console.h"
@@ -38,6 +40,18 @@ std::string CamerounPart(const std::string& Ville) {
     return CamerounExterieur;
 }
 
+// What an invoice line says before its date: the balance of a partly paid invoice, the credit of an
+// overpaid one (its lines then add up to the client's total), or the invoice's number alone.
+std::string FactureLabel(const TOpenFacture& Facture) {
+    if (Facture.Status == "partiel") {
+        return "Solde " + Facture.Code + std::string(4, ' ');
+    }
+    if (Facture.Status == "surpaye") {
+        return "Trop percu sur " + Facture.Code + ' ';
+    }
+    return Facture.Code + std::string(15, ' ');
+}
+
 } // namespace
 
 std::vector<std::string> RelevePaysVilleParts(const std::string& Pays) {
@@ -67,37 +81,44 @@ std::vector<std::string> TRelevePaysVille::SelectedClients(const std::string& AP
     return codes;
 }
 
-double TRelevePaysVille::WriteClient(const TDebtSnapshot& Debts, const std::string& Code, int& CurLine) {
-    const double d = Debts.DetteClient(Code);
-    if (!(d > 0)) {
-        return 0;
+TMoney TRelevePaysVille::WriteClient(const TDebtSnapshot& Debts, const std::string& Code, int& CurLine) {
+    const TMoney d = Debts.DetteClient(Code);
+    if (d <= TMoney()) {
+        return {};
     }
     const std::string data = fClients.ClientsData().GetValue(Code);
     const auto reduced = [&data](int Field) { return SM.ReducePharmacyName(SM.GetField(data, Field, ';')); };
     const std::string telephone1 = reduced(DataTelephone1);
     const std::string telephone2 = reduced(DataTelephone2);
     TBequille& b = fBequille;
-    b.WriteInBequille(SM.MonTrim(reduced(DataSociete), ' '), true, false, false, paLeft, 14, ++CurLine);
+    const int first = CurLine + 1;
+    const std::string societe = SM.MonTrim(reduced(DataSociete), ' ');
+    b.WriteInBequille(societe, true, false, false, paLeft, 14, ++CurLine);
     b.WriteInBequille(Code + " " + reduced(DataContact), false, true, false, paLeft, 12, ++CurLine);
     b.WriteInBequille(telephone1 + (!telephone1.empty() && !telephone2.empty() ? " / " + telephone2 : ""),
                       false, true, false, paLeft, 12, ++CurLine);
-    for (const TOpenFacture& facture : Debts.OpenFactures(Code)) {
+    for (const TOpenFacture& facture : Debts.ListedFactures(Code)) {
         const auto write = [&b, &CurLine](const std::string& Text) {
             b.WriteInBequille(Text, true, false, false, paLeft, 12, CurLine);
         };
         ++CurLine;
-        write(facture.Status == "partiel" ? "Solde " + facture.Code + std::string(4, ' ')
-                                          : facture.Code + std::string(15, ' '));
+        write(FactureLabel(facture));
         write(facture.Date + std::string(5, ' '));
-        const double r = Debts.ResteDuSurFacture(facture.Code);
+        const TMoney r = Debts.ResteDuSurFacture(facture.Code);
         const std::string mt = EurosText(r);
         write(ColumnPadding(mt, 21) + mt + " euros" + std::string(5, ' '));
         // Written for every country: the collectors of each zone read the same columns.
         const std::string ft = FCFAText(r);
         write(ColumnPadding(ft, 23) + ft + " FCFA");
     }
+    const int lastFacture = CurLine;
     CurLine += 2;
     b.WriteInBequille("Total du : " + EurosText(d) + " euros", true, false, true, paCenter, 12, CurLine);
+    // The block whole on one page when it fits; else its heading with its first invoice, its last
+    // invoice with its total, and its heading again on the pages it runs on to.
+    b.KeepTogether(first, CurLine, societe + " - " + Code);
+    b.KeepTogether(first, std::min(first + 3, CurLine));
+    b.KeepTogether(lastFacture, CurLine);
     ++CurLine;
     return d;
 }
@@ -122,7 +143,7 @@ void TRelevePaysVille::ComposeRelevePaysVille(const std::string& APays) {
     }
     const TDebtSnapshot debts(fStore, fDebts, codes);
     fConsole.SetProgressMax(static_cast<int>(codes.size()));
-    double total = 0;
+    TMoney total;
     for (size_t i = 0; i < codes.size(); ++i) {
         fConsole.SetProgress(static_cast<int>(i));
         GiveWay();

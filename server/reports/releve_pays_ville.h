@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lmoney.h"
 #include "rich_document.h"
 
 class TBequille;
@@ -40,7 +41,7 @@ private:
     std::vector<std::string> SelectedClients(const std::string& APays) const;
     // Writes the client's block from the line after CurLine on; the line after its total is the new
     // CurLine. Answers the client's debt, or 0 with nothing written when it owes nothing.
-    double WriteClient(const TDebtSnapshot& Debts, const std::string& Code, int& CurLine);
+    TMoney WriteClient(const TDebtSnapshot& Debts, const std::string& Code, int& CurLine);
 
     const TXMLDBManager& fStore;
     const TDebts& fDebts;

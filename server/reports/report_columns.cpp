@@ -1,17 +1,15 @@
 #include "report_columns.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "lstring_manager_unit.h"
-#include "lutils_unit.h"
 
-std::string EurosText(double Euros) {
-    return SM.FormatRealString(FloatToStr(Euros), ',', 2, ' ');
+std::string EurosText(TMoney Euros) {
+    return Euros.FixedText(2, ' ');
 }
 
-std::string FCFAText(double Euros) {
-    return SM.FormatIntegerString(std::to_string(EurosToFCFA(Euros)), ' ');
+std::string FCFAText(TMoney Euros) {
+    return SM.FormatIntegerString(std::to_string(Euros.FCFA()), ' ');
 }
 
 std::string ColumnPadding(const std::string& Amount, int Width) {
@@ -20,11 +18,29 @@ std::string ColumnPadding(const std::string& Amount, int Width) {
     return weight < Width ? std::string(static_cast<size_t>(Width - weight), ' ') : "";
 }
 
-std::string EurosInWords(double Euros) {
+namespace {
+
+// "EURO" after zero and one, "D'EUROS" right after "MILLION(S)" or "MILLIARD(S)", "EUROS" otherwise.
+std::string EuroNoun(const std::string& Words, int64_t Euros) {
+    if (Euros < 2) {
+        return "EURO";
+    }
+    for (const char* noun : {"MILLION", "MILLIONS", "MILLIARD", "MILLIARDS"}) {
+        if (Words == noun || Words.ends_with(std::string(" ") + noun)) {
+            return "D'EUROS";
+        }
+    }
+    return "EUROS";
+}
+
+} // namespace
+
+std::string EurosInWords(TMoney Euros) {
     // Rounded like every amount, so the words state the numeric total printed above them. The words
     // know no minus: a credit is stated as its size, then as the client's.
-    const auto cents = static_cast<int64_t>(std::nearbyint(static_cast<long double>(Euros) * 100));
+    const int64_t cents = Euros.RoundedCents();
     const int64_t size = cents < 0 ? -cents : cents;
-    return SM.MyUpperCase(SM.IntegerToText(size / 100)) + " EUROS " + std::to_string(size % 100) +
+    const std::string words = SM.MyUpperCase(SM.IntegerToText(size / 100));
+    return words + ' ' + EuroNoun(words, size / 100) + ' ' + std::to_string(size % 100) +
            (cents < 0 ? " EN VOTRE FAVEUR." : ".");
 }

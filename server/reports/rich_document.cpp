@@ -15,6 +15,7 @@ TFontParams TRichDocument::DefaultFont() {
 void TRichDocument::Clear() {
     Paragraphs.clear();
     Title.clear();
+    KeptBlocks.clear();
 }
 
 void TRichDocument::AddLine(const std::string& Text) {

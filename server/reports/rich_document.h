@@ -38,6 +38,16 @@ struct TRichParagraph {
     bool operator==(const TRichParagraph&) const = default;
 };
 
+// Paragraphs First to Last (0-based, both included) that a page should not part: drawn on pages,
+// they start a new page rather than be cut, unless they are longer than a page; then every page
+// they run on to begins with Heading followed by " (suite)" (nothing when Heading is empty).
+struct TKeptBlock {
+    size_t First = 0;
+    size_t Last = 0;
+    std::string Heading;
+    bool operator==(const TKeptBlock&) const = default;
+};
+
 class TRichDocument {
 public:
     // The font of text added without formatting.
@@ -45,10 +55,13 @@ public:
 
     std::vector<TRichParagraph> Paragraphs;
     // What the document is about, for its readers (a PDF's title); none when the report gave none.
-    // Not part of the text: the RTF reply does not carry it.
+    // Not part of the text: the RTF reply does not carry it. Drawn on pages, it heads every page
+    // after the first.
     std::string Title;
+    // In the order of their first paragraph; a block may hold others. Only pages keep them.
+    std::vector<TKeptBlock> KeptBlocks;
 
-    // Removes the paragraphs and the title.
+    // Removes the paragraphs, the title and the blocks kept together.
     void Clear();
     // Appends one left-aligned paragraph in the default font.
     void AddLine(const std::string& Text);

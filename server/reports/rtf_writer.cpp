@@ -10,6 +10,13 @@ namespace {
 
 constexpr char32_t ReplacementCharacter = 0xFFFD;
 
+// A4 is 210 x 297 mm, in twentieths of a point; the PDF's margins are 22 mm (1247 twips) on every
+// side. The footer's fields are filled in by whatever lays the pages out.
+const char* const PageSetup =
+    "\\paperw11906\\paperh16838\\margl1247\\margr1247\\margt1247\\margb1247\n"
+    "{\\footer\\pard\\qr\\plain\\f0\\fs20 page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}/"
+    "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}\\par}\n";
+
 const char* AlignmentWord(TParaAlignment Alignment) {
     switch (Alignment) {
     case paRight:
@@ -36,6 +43,10 @@ public:
             fRtf += ";}";
         }
         fRtf += "}\n";
+        // The page the workstations print on: A4 within the margins the PDF statements have, and
+        // "page n/N" at the foot of each page, where a word processor would otherwise take US Letter
+        // and number nothing.
+        fRtf += PageSetup;
     }
 
     void Paragraph(const TRichParagraph& Paragraph) {

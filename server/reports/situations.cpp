@@ -19,7 +19,7 @@ std::string TSituations::BuildSituations() {
         fConsole.SetProgress(static_cast<int>(i));
         GiveWay();
         const std::string& client = clients[i];
-        if (!(debts.DetteClient(client) > 0)) {
+        if (debts.DetteClient(client) <= TMoney()) {
             continue;
         }
         result += client + ';';
@@ -27,7 +27,7 @@ std::string TSituations::BuildSituations() {
             result += facture.Code + ';' + facture.Date + ';' + facture.Montant + ';' + facture.Status + ';';
             // The status tells the reader whether this fifth field follows.
             if (facture.Status == "partiel") {
-                result += FloatToStr(debts.ResteDuSurFacture(facture.Code)) + ';';
+                result += debts.ResteDuSurFacture(facture.Code).Text() + ';';
             }
         }
     }

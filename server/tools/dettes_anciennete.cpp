@@ -20,7 +20,7 @@ void TDettesAnciennete::Run() {
     for (int i = 0; i < count; ++i) {
         fOutput.Console.SetProgress(i);
         const std::string& C = fClientsData.GetItem(i)->Key;
-        if (debts.DetteClient(C) > 0) {
+        if (debts.DetteClient(C) > TMoney()) {
             WriteOpenFactures(C, debts);
         }
     }

@@ -46,8 +46,8 @@ TMonth TMonthRange::At(int Cell) const {
 
 int32_t WholeEuros(const std::string& Montant) {
     // The tolerant conversion: the ledger holds amounts written with a decimal point too.
-    const double rounded = std::nearbyint(SM.MyStrToFloat(Montant));
-    return static_cast<int32_t>(std::clamp<double>(rounded, Int32Min, Int32Max));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(MyStrToMoney(Montant).RoundedEuros(), Int32Min, Int32Max));
 }
 
 THistoriqueSituations::THistoriqueSituations(const TXMLDBManager& Store, TToolOutput Output,
@@ -75,8 +75,9 @@ void THistoriqueSituations::Run() {
     }
     for (int cell = 0; cell < fRange.Count(); ++cell) {
         const TMonth month = fRange.At(cell);
-        fOutput.WriteLine(
-            TMessenger::Join(month.Year, month.Month, EurosText(fDetteTotale[static_cast<size_t>(cell)])));
+        fOutput.WriteLine(TMessenger::Join(
+            month.Year, month.Month,
+            EurosText(TMoney::FromCents(int64_t{fDetteTotale[static_cast<size_t>(cell)]} * 100))));
     }
 }
 

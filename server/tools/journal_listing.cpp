@@ -6,7 +6,9 @@
 
 #include "journal/journal_file.h"
 #include "journal/journal_line.h"
+#include "journal/ledger_found_different.h"
 #include "ledger/ledger_paths.h"
+#include "ledger_restore.h"
 
 bool JournalEntryConcerns(const TJournalEntry& Entry, const std::string& Facture, const std::string& Client) {
     if (!Facture.empty() && Entry.Facture != Facture) {
@@ -17,6 +19,16 @@ bool JournalEntryConcerns(const TJournalEntry& Entry, const std::string& Facture
     return Client.empty() || std::find(clients.begin(), clients.end(), Client) != clients.end();
 }
 
+namespace {
+
+// A restore, or a file found changed from outside, changes any invoice and any client: a listing of
+// one shows them in their place, so that a state that jumps is explained.
+bool ConcernsTheWholeLedger(const TJournalEntry& Entry) {
+    return Entry.Command == TLedgerRestore::JournalCommand || Entry.Command == FoundDifferentCommand;
+}
+
+} // namespace
+
 TJournalListing::TJournalListing(const TJournalFile& File, std::string Facture, std::string Client,
                                  TToolOutput Output)
     : fFile(File), fFacture(std::move(Facture)), fClient(std::move(Client)), fOutput(std::move(Output)) {}
@@ -26,7 +38,8 @@ void TJournalListing::Run() {
     for (const std::string& line : fFile.ReadAll()) {
         // A line the journal did not write names nothing, so only the whole journal shows it.
         const std::optional<TJournalEntry> entry = ParseJournalLine(line);
-        if (everything || (entry && JournalEntryConcerns(*entry, fFacture, fClient))) {
+        if (everything ||
+            (entry && (ConcernsTheWholeLedger(*entry) || JournalEntryConcerns(*entry, fFacture, fClient)))) {
             fOutput.WriteLine(line);
         }
     }

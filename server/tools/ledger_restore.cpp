@@ -16,6 +16,7 @@
 #include "kestrune_console.h"
 #include "kestrune_server_unit.h"
 #include "latomic_file.h"
+#include "lfile_checksum.h"
 #include "lreal_path.h"
 #include "ltrace_unit.h"
 #include "lxmldbmanager_unit.h"
@@ -80,6 +81,7 @@ TLedgerRestore::TLedgerRestore(TJournalFile& Journal, TLedgerBackups& Backups, T
 
 bool TLedgerRestore::FromBackup(const std::string& Backup) {
     const std::string path = BackupPath(Backup);
+    fBackups.Keep(path);
     if (!ReadsAsLedger(path) || !Install(path, path)) {
         return false;
     }
@@ -87,19 +89,45 @@ bool TLedgerRestore::FromBackup(const std::string& Backup) {
     return true;
 }
 
-bool TLedgerRestore::ToMoment(TDateTime Moment, bool Summary) {
-    const std::vector<TBackupName> backups = ListBackups(TLedgerBackups::FolderName);
-    const auto after = std::find_if(backups.begin(), backups.end(),
-                                    [Moment](const TBackupName& Backup) { return Backup.Taken > Moment; });
-    if (after == backups.begin()) {
-        M.Error(ErrorHeading, "aucune sauvegarde prise au plus tard le", DateTimeToStr(Moment));
+struct TLedgerRestore::TStart {
+    std::optional<TBackupName> Backup = std::nullopt;
+    TJournalSpan Span = {};
+};
+
+TLedgerRestore::TStart TLedgerRestore::StartFor(TMilliseconds Moment) const {
+    const std::vector<std::string> lines = fJournal.ReadAll();
+    std::vector<TBackupName> backups = ListBackups(TLedgerBackups::FolderName);
+    std::erase_if(backups,
+                  [Moment](const TBackupName& Backup) { return MillisecondsOf(Backup.Taken) > Moment; });
+    if (backups.empty()) {
+        return {.Span = {.Refusal = "aucune sauvegarde prise au plus tard le " + MillisecondsToStr(Moment)}};
+    }
+    // Newest first; one asked for within the moment's second but after it holds too much.
+    TStart start;
+    for (auto backup = backups.rbegin(); backup != backups.rend(); ++backup) {
+        start = {*backup, ChangesAfterBackup(lines, backup->FileName, backup->Taken, Moment)};
+        if (!start.Span.TooLate) {
+            return start;
+        }
+    }
+    return {.Span = {.Refusal = "aucune sauvegarde prise au plus tard le " + MillisecondsToStr(Moment)}};
+}
+
+bool TLedgerRestore::ToMoment(TMilliseconds Moment, TMomentOptions Options) {
+    const std::string asked = MillisecondsToStr(Moment);
+    const TStart start = StartFor(Moment);
+    if (!start.Span.Refusal.empty()) {
+        M.Error(ErrorHeading, "le journal ne couvre pas le", asked, ":", start.Span.Refusal);
         return false;
     }
-    const TBackupName& backup = *std::prev(after);
+    const TBackupName& backup = *start.Backup;
+    const TJournalSpan& span = start.Span;
     const std::string path = std::string(TLedgerBackups::FolderName) + "/" + backup.FileName;
-    const TJournalSpan span = ChangesAfterBackup(fJournal.ReadAll(), backup.FileName, backup.Taken, Moment);
-    if (!span.Refusal.empty()) {
-        M.Error(ErrorHeading, "le journal ne couvre pas le", DateTimeToStr(Moment), ":", span.Refusal);
+    fBackups.Keep(path);
+    if (span.BackupChecksum && FileChecksumOf(path) != span.BackupChecksum) {
+        M.Error(ErrorHeading, "la sauvegarde", backup.FileName,
+                "n'est plus celle que sa ligne du journal decrit",
+                "(somme differente) : elle a ete changee depuis");
         return false;
     }
     TScratchLedger scratch;
@@ -107,33 +135,71 @@ bool TLedgerRestore::ToMoment(TDateTime Moment, bool Summary) {
         return false;
     }
     std::vector<std::string> replayed;
+    size_t unchecked = 0;
+    // The moment the ledger rebuilt stands at: the backup's, then each change's made again.
+    std::string reached = span.BackupStamp;
+    std::string broken;
     {
         TKestruneConsole console;
         TServerParts parts(scratch.Path(), console, [] {});
+        // In the store's own layout, as every file the server wrote since: their checksums compare.
+        if (!parts.PaiementsXMLDBMgr.Save()) {
+            return false;
+        }
         TJournalReplay replay(parts);
+        const auto checkpoint = [&](unsigned long long Line) {
+            const auto found = span.Checkpoints.find(Line);
+            return found == span.Checkpoints.end()
+                       ? std::string()
+                       : replay.CheckBackup("la ligne " + std::to_string(Line), found->second);
+        };
+        broken = checkpoint(span.HeldLine);
         for (const TJournalEntry& change : span.Changes) {
-            if (const std::string refusal = replay.Replay(change); !refusal.empty()) {
-                M.Error(ErrorHeading, "le journal ne couvre pas le", DateTimeToStr(Moment), ":", refusal);
-                return false;
+            if (!broken.empty()) {
+                break;
             }
+            broken = replay.Replay(change);
+            if (broken.empty() && change.Numero) {
+                broken = checkpoint(*change.Numero);
+            }
+            if (!broken.empty()) {
+                break;
+            }
+            unchecked += change.Somme || change.Numero ? 0 : 1;
+            reached = change.Stamp;
             TJournalEntry shown = change;
             shown.Entier.clear();
             replayed.push_back(FormatJournalLine(shown));
         }
-        if (!parts.PaiementsXMLDBMgr.Save()) {
-            return false;
+        if (broken.empty()) {
+            broken = span.Break;
         }
     }
-    const std::string what = "etat du " + DateTimeToStr(Moment) + " : " + backup.FileName + " et " +
+    if (!broken.empty() && !Options.UpToBreak) {
+        M.Error(ErrorHeading, "le journal ne se verifie pas jusqu'au", asked, ":", broken);
+        return false;
+    }
+    const std::string moment = broken.empty() ? asked : reached;
+    const std::string what = "etat du " + moment + " : " + backup.FileName + " et " +
                              std::to_string(replayed.size()) + " changement(s) du journal";
     if (!Install(scratch.Path(), what)) {
         return false;
     }
     fOutput.WriteLine("sauvegarde : " + backup.FileName + " du " + DateTimeToStr(backup.Taken));
-    if (Summary) {
+    if (Options.Summary) {
         fOutput.WriteLine("changements rejoues : " + std::to_string(replayed.size()));
     } else {
         std::for_each(replayed.begin(), replayed.end(), fOutput.WriteLine);
+    }
+    if (unchecked > 0) {
+        fOutput.WriteLine(
+            std::to_string(unchecked) +
+            " ligne(s) ecrite(s) avant les sommes de controle : rejouee(s) sans verification du "
+            "registre");
+    }
+    if (!broken.empty()) {
+        fOutput.WriteLine("le journal ne se verifie plus : " + broken);
+        fOutput.WriteLine("registre restaure au dernier moment verifie : " + reached);
     }
     return true;
 }
@@ -153,13 +219,15 @@ bool TLedgerRestore::Install(const std::string& Source, const std::string& What)
     if (!CopyFile(Source, RealPath(ledger))) {
         return false;
     }
-    TJournalEntry line{.Stamp = DateTimeToStr(Now()),
-                       .Sender = Sender,
+    TJournalEntry line{.Sender = Sender,
                        .Command = JournalCommand,
                        .Avant = avant,
-                       .Apres = "restaure"};
+                       .Apres = "restaure",
+                       .Somme = FileChecksumOf(ledger)};
     SetJournalMessage(line, What);
-    fJournal.Append(FormatJournalLine(line));
+    if (!fJournal.Append(line)) {
+        M.Error(ErrorHeading, "registre restaure, mais", fJournal.LastFailure());
+    }
     // A restore to a later moment starts from this backup rather than across the restore. Its failure
     // is an error in the trace; the ledger is restored all the same.
     fBackups.Take();

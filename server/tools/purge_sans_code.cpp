@@ -6,6 +6,7 @@
 #include "journal/ledger_journal.h"
 #include "kestrune_console.h"
 #include "ledger/ledger_paths.h"
+#include "ltrace_unit.h"
 #include "lxmldbmanager_unit.h"
 
 namespace {
@@ -62,10 +63,18 @@ bool TPurgeSansCode::Run() {
     if (!fStore.SaveChange(JournalCommand)) {
         return false;
     }
+    std::vector<TJournalEntry> lines;
     for (const TRemoved& removed : fRemoved) {
-        fJournal.RecordRemoval(fSender, JournalCommand, removed.Facture, removed.Client);
+        lines.push_back(TLedgerJournal::RemovalLine(JournalCommand, removed.Facture, removed.Client));
     }
-    return true;
+    if (lines.empty() || fJournal.WriteChange(fSender, lines)) {
+        fStore.KeepSavedChange();
+        return true;
+    }
+    fStore.WithdrawSavedChange();
+    M.Error("TPurgeSansCode:", fJournal.LastFailure(),
+            "; suppressions annulees, registre remis tel qu'il etait");
+    return false;
 }
 
 void TPurgeSansCode::Heading(const std::string& Title) {

@@ -87,7 +87,7 @@ std::vector<std::string> TRelevesPdf::IndebtedClients(const std::vector<std::str
             Places.empty() || std::any_of(Places.begin(), Places.end(), [&client](const std::string& Place) {
                 return ListedInRelevePaysVille(Place, client.Value);
             });
-        if (listed && debts.DetteClient(client.Key) > 0) {
+        if (listed && debts.DetteClient(client.Key) > TMoney()) {
             codes.push_back(client.Key);
         }
     }

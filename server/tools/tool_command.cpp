@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -33,6 +34,7 @@
 #include "mail/relance_rules.h"
 #include "mail/smtp_relay.h"
 #include "mail/smtp_settings.h"
+#include "password_prompt.h"
 #include "purge_sans_code.h"
 #include "relances.h"
 #include "releves_pdf.h"
@@ -41,6 +43,8 @@
 #include "reports/relance_settings.h"
 #include "text_table_lines.h"
 #include "tool_options.h"
+#include "tool_working_folder.h"
+#include "user_accounts_tool.h"
 #include "verif_bases.h"
 
 namespace {
@@ -76,9 +80,29 @@ private:
     TLedgerBackups fBackups;
 };
 
-// The tools that need no readable ledger: they read the journal or the backups, or replace the ledger.
-bool RunWithoutLedger(const TToolOptions& Options, const TToolOutput& Output) {
+bool RunUserAccounts(const TToolOptions& Options, const TToolOutput& Output, const TToolStreams& Streams) {
+    TUserAccounts accounts;
+    TUserAccountsTool tool(accounts, Output, [&Streams] {
+        return ReadNewPassword(Streams.In != nullptr ? *Streams.In : std::cin, Streams.Err,
+                               Streams.InIsTerminal);
+    });
+    if (Options.Tool == TTool::Utilisateurs) {
+        return tool.Lister();
+    }
+    if (Options.UserAction == "ajouter") {
+        return tool.Ajouter(Options.UserName, *Options.Role);
+    }
+    return Options.UserAction == "supprimer" ? tool.Supprimer(Options.UserName)
+                                             : tool.MotDePasse(Options.UserName);
+}
+
+// The tools that need no readable ledger: they read the journal, the backups or the web accounts, or
+// replace the ledger.
+bool RunWithoutLedger(const TToolOptions& Options, const TToolOutput& Output, const TToolStreams& Streams) {
     switch (Options.Tool) {
+    case TTool::Utilisateur:
+    case TTool::Utilisateurs:
+        return RunUserAccounts(Options, Output, Streams);
     case TTool::Journal:
         TJournalListing(TJournalFile(), Options.Facture, Options.Client, Output).Run();
         return true;
@@ -88,7 +112,8 @@ bool RunWithoutLedger(const TToolOptions& Options, const TToolOutput& Output) {
     case TTool::Restaurer: {
         TToolBackups backups;
         TLedgerRestore restore(backups.Journal(), backups.Backups(), Output);
-        return Options.Moment ? restore.ToMoment(*Options.Moment, Options.Resume)
+        return Options.Moment ? restore.ToMoment(*Options.Moment,
+                                                 {.Summary = Options.Resume, .UpToBreak = Options.UpToBreak})
                               : restore.FromBackup(Options.BackupFile);
     }
     default:
@@ -97,7 +122,8 @@ bool RunWithoutLedger(const TToolOptions& Options, const TToolOutput& Output) {
 }
 
 bool NeedsLedger(TTool Tool) {
-    return Tool != TTool::Journal && Tool != TTool::Sauvegardes && Tool != TTool::Restaurer;
+    return Tool != TTool::Journal && Tool != TTool::Sauvegardes && Tool != TTool::Restaurer &&
+           Tool != TTool::Utilisateur && Tool != TTool::Utilisateurs;
 }
 
 // The trace of this run, on standard error only: ./trace.txt is the server's, which may be running
@@ -328,6 +354,10 @@ int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, c
         return ToolWrongUse;
     }
     const TToolOptions& options = *commandLine.Options;
+    if (!InWorkingFolder(ToolName(options.Tool), Streams.Err) ||
+        (ChangesLedger(options.Tool) && !RunAsWorkingFolderOwner(Args, Streams.Err))) {
+        return ToolCouldNotRun;
+    }
     TFileLockAttempt lock;
     if (HoldsLedger(options)) {
         lock = TKestrune_Form::LockLedger();
@@ -369,7 +399,7 @@ int RunToolCommand(const std::vector<std::string>& Args, TToolStreams Streams, c
                                  }};
     // The journal and the backups may be read while the ledger is unreadable, or held by a server.
     const bool ran = NeedsLedger(options.Tool) ? RunOnLedger(options, output, Charts, RenderPdf)
-                                               : RunWithoutLedger(options, output);
+                                               : RunWithoutLedger(options, output, Streams);
     if (Streams.ShowProgress) {
         Streams.Err << "\n";
     }

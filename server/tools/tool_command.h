@@ -25,6 +25,9 @@ struct TToolStreams {
     std::ostream& Err;
     // Standard error is a terminal: long runs show their progress there.
     bool ShowProgress = false;
+    // Where a new password is read (std::cin when none), and whether it is a terminal.
+    std::istream* In = nullptr;
+    bool InIsTerminal = false;
 };
 
 // The charts a tool writes to a file when asked (--chart): drawn by the program, which links the

@@ -18,7 +18,7 @@ struct TToolName {
     const char* Description;
 };
 
-constexpr std::array<TToolName, 12> ToolNames = {{
+constexpr std::array<TToolName, 14> ToolNames = {{
     {"verif-bases", TTool::VerifBases, "", "la verification de la base (sans rien changer)"},
     {"historique-situations", TTool::HistoriqueSituations, "[--de mm/aaaa --a mm/aaaa] [--chart FICHIER]",
      "l'historique des situations, de 01/2015 a 12/2019 sans --de ni --a"},
@@ -35,14 +35,27 @@ constexpr std::array<TToolName, 12> ToolNames = {{
     {"releves", TTool::Releves, "[--pays PAYS [--ville VILLE]] --pdf DOSSIER",
      "les releves PDF des clients qui doivent, et celui du pays avec --pays"},
     {"sauvegardes", TTool::Sauvegardes, "", "les sauvegardes du registre, les plus anciennes d'abord"},
-    {"restaurer", TTool::Restaurer, "SAUVEGARDE | --au \"jj/mm/aaaa hh:mm:ss\" [--resume]",
+    {"restaurer", TTool::Restaurer,
+     "SAUVEGARDE | --au \"jj/mm/aaaa hh:mm:ss[.mmm]\" [--resume] [--jusqua-rupture]",
      "remet une sauvegarde, ou le registre tel qu'il etait a ce moment (serveur arrete)"},
     {"dettes", TTool::Dettes, "[--csv]",
      "la dette, le score et le delai moyen de paiement de chaque client (demande la base au serveur "
      "clients)"},
     {"relances", TTool::Relances, "[--au jj/mm/aaaa] [--csv] | --preparer DOSSIER | --envoyer",
      "les clients a relancer ce jour ; les messages prets, ou envoyes par le relais [smtp] (serveur arrete)"},
+    {"utilisateur", TTool::Utilisateur,
+     "ajouter NOM --role lecture|saisie|admin | supprimer NOM | mot-de-passe NOM",
+     "les comptes du service web (mot de passe lu sur le terminal, ou l'entree standard)"},
+    {"utilisateurs", TTool::Utilisateurs, "", "les comptes du service web et leur role"},
 }};
+
+// What the user tool does, and whether the action takes --role.
+struct TUserAction {
+    const char* Name;
+    bool TakesRole;
+};
+constexpr std::array<TUserAction, 3> UserActions = {
+    {{"ajouter", true}, {"supprimer", false}, {"mot-de-passe", false}}};
 
 // The tools whose only output is their PDF: --pdf is required.
 bool WritesPdf(TTool Tool) {
@@ -81,80 +94,127 @@ std::optional<std::string> ReadNonEmpty(const std::string& Value, std::string& I
     return std::nullopt;
 }
 
-const std::array<TOption, 14> Options = {{
-    {"--de", Bit(TTool::HistoriqueSituations), true,
-     [](const std::string& Value, TToolOptions& Into) {
-         return ReadMonthInto(Value, Into.Months.First, "--de");
-     }},
-    {"--a", Bit(TTool::HistoriqueSituations), true,
-     [](const std::string& Value, TToolOptions& Into) {
-         return ReadMonthInto(Value, Into.Months.Last, "--a");
-     }},
-    {"--au", Bit(TTool::BalanceAgee) | Bit(TTool::Relances), true,
-     [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
-         Into.AsAt = AsAtDate(Value);
-         if (!Into.AsAt) {
-             return "date illisible pour --au : " + Value + " (jj/mm/aaaa attendu)";
-         }
-         return std::nullopt;
-     }},
-    {"--csv", Bit(TTool::BalanceAgee) | Bit(TTool::Dettes) | Bit(TTool::Relances), false,
-     [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
-         Into.Csv = true;
-         return std::nullopt;
-     }},
-    {"--chart", Bit(TTool::HistoriqueSituations) | Bit(TTool::BalanceAgee), true,
-     [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
-         if (!ChartFormatOf(Value)) {
-             return "extension inconnue pour --chart : " + Value + " (png ou svg attendu)";
-         }
-         Into.ChartFile = Value;
-         return std::nullopt;
-     }},
-    {"--facture", Bit(TTool::Journal), true,
-     [](const std::string& Value, TToolOptions& Into) {
-         return ReadNonEmpty(Value, Into.Facture, "--facture");
-     }},
-    {"--client", Bit(TTool::Journal), true,
-     [](const std::string& Value, TToolOptions& Into) {
-         return ReadNonEmpty(Value, Into.Client, "--client");
-     }},
-    {"--pdf", Bit(TTool::Releve) | Bit(TTool::Releves), true,
-     [](const std::string& Value, TToolOptions& Into) { return ReadNonEmpty(Value, Into.Pdf, "--pdf"); }},
-    {"--pays", Bit(TTool::Releves), true,
-     [](const std::string& Value, TToolOptions& Into) { return ReadNonEmpty(Value, Into.Pays, "--pays"); }},
-    {"--ville", Bit(TTool::Releves), true,
-     [](const std::string& Value, TToolOptions& Into) { return ReadNonEmpty(Value, Into.Ville, "--ville"); }},
-    {"--au", Bit(TTool::Restaurer), true,
-     [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
-         Into.Moment = TryStrToDateTime(Value);
-         if (!Into.Moment) {
-             return "moment illisible pour --au : " + Value + " (\"jj/mm/aaaa hh:mm:ss\" attendu)";
-         }
-         return std::nullopt;
-     }},
-    {"--resume", Bit(TTool::Restaurer), false,
-     [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
-         Into.Resume = true;
-         return std::nullopt;
-     }},
-    {"--preparer", Bit(TTool::Relances), true,
-     [](const std::string& Value,
-        TToolOptions& Into) { return ReadNonEmpty(Value, Into.Preparer, "--preparer"); }},
-    {"--envoyer", Bit(TTool::Relances), false,
-     [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
-         Into.Envoyer = true;
-         return std::nullopt;
-     }},
-}};
+const std::array<TOption, 16> Options = {
+    {{"--de", Bit(TTool::HistoriqueSituations), true,
+      [](const std::string& Value, TToolOptions& Into) {
+          return ReadMonthInto(Value, Into.Months.First, "--de");
+      }},
+     {"--a", Bit(TTool::HistoriqueSituations), true,
+      [](const std::string& Value, TToolOptions& Into) {
+          return ReadMonthInto(Value, Into.Months.Last, "--a");
+      }},
+     {"--au", Bit(TTool::BalanceAgee) | Bit(TTool::Relances), true,
+      [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
+          Into.AsAt = AsAtDate(Value);
+          if (!Into.AsAt) {
+              return "date illisible pour --au : " + Value + " (jj/mm/aaaa attendu)";
+          }
+          return std::nullopt;
+      }},
+     {"--csv", Bit(TTool::BalanceAgee) | Bit(TTool::Dettes) | Bit(TTool::Relances), false,
+      [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
+          Into.Csv = true;
+          return std::nullopt;
+      }},
+     {"--chart", Bit(TTool::HistoriqueSituations) | Bit(TTool::BalanceAgee), true,
+      [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
+          if (!ChartFormatOf(Value)) {
+              return "extension inconnue pour --chart : " + Value + " (png ou svg attendu)";
+          }
+          Into.ChartFile = Value;
+          return std::nullopt;
+      }},
+     {"--facture", Bit(TTool::Journal), true,
+      [](const std::string& Value, TToolOptions& Into) {
+          return ReadNonEmpty(Value, Into.Facture, "--facture");
+      }},
+     {"--client", Bit(TTool::Journal), true,
+      [](const std::string& Value, TToolOptions& Into) {
+          return ReadNonEmpty(Value, Into.Client, "--client");
+      }},
+     {"--pdf", Bit(TTool::Releve) | Bit(TTool::Releves), true,
+      [](const std::string& Value, TToolOptions& Into) { return ReadNonEmpty(Value, Into.Pdf, "--pdf"); }},
+     {"--pays", Bit(TTool::Releves), true,
+      [](const std::string& Value, TToolOptions& Into) { return ReadNonEmpty(Value, Into.Pays, "--pays"); }},
+     {"--ville", Bit(TTool::Releves), true,
+      [](const std::string& Value, TToolOptions& Into) {
+          return ReadNonEmpty(Value, Into.Ville, "--ville");
+      }},
+     {"--au", Bit(TTool::Restaurer), true,
+      [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
+          // A second asked for is the whole of it: the ledger as it stood at its end.
+          Into.Moment = TryStrToMilliseconds(Value, true);
+          if (!Into.Moment) {
+              return "moment illisible pour --au : " + Value + " (\"jj/mm/aaaa hh:mm:ss[.mmm]\" attendu)";
+          }
+          return std::nullopt;
+      }},
+     {"--resume", Bit(TTool::Restaurer), false,
+      [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
+          Into.Resume = true;
+          return std::nullopt;
+      }},
+     {"--preparer", Bit(TTool::Relances), true,
+      [](const std::string& Value,
+         TToolOptions& Into) { return ReadNonEmpty(Value, Into.Preparer, "--preparer"); }},
+     {"--envoyer", Bit(TTool::Relances), false,
+      [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
+          Into.Envoyer = true;
+          {"--role", Bit(TTool::Utilisateur), true,
+           [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
+               Into.Role = ReadRole(Value);
+               if (!Into.Role) {
+                   return "role inconnu pour --role : " + Value + " (lecture, saisie ou admin attendu)";
+               }
+               return std::nullopt;
+           }},
+              {"--jusqua-rupture", Bit(TTool::Restaurer), false,
+               [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
+                   Into.UpToBreak = true;
+                   return std::nullopt;
+               }},
+      }};
+
+// utilisateur ACTION NOM: the action and the name, read from Args at First, which moves past them.
+std::optional<std::string> ReadUserAction(const std::vector<std::string>& Args, size_t& First,
+                                          TToolOptions& Into) {
+    if (Args.size() < First + 2) {
+        return std::string("utilisateur attend ajouter, supprimer ou mot-de-passe, puis NOM");
+    }
+    const auto action = std::find_if(UserActions.begin(), UserActions.end(),
+                                     [&](const TUserAction& Action) { return Args[First] == Action.Name; });
+    if (action == UserActions.end()) {
+        return "action inconnue pour utilisateur : " + Args[First];
+    }
+    if (!IsUserName(Args[First + 1])) {
+        return "nom d'utilisateur refuse : " + Args[First + 1] +
+               " (1 a 64 lettres sans accent, chiffres, '.', '_', '-' ou '@')";
+    }
+    Into.UserAction = Args[First];
+    Into.UserName = Args[First + 1];
+    First += 2;
+    return std::nullopt;
+}
+
+// A user is added with a role; the other actions take none.
+std::optional<std::string> CheckUserRole(const TToolOptions& Parsed) {
+    const auto action = std::find_if(UserActions.begin(), UserActions.end(), [&](const TUserAction& Action) {
+        return Parsed.UserAction == Action.Name;
+    });
+    if (action->TakesRole != Parsed.Role.has_value()) {
+        return std::string(action->TakesRole ? "--role manquant pour " : "--role inutile pour ") +
+               action->Name;
+    }
+    return std::nullopt;
+}
 
 // restaurer takes one backup, or one moment.
 std::optional<std::string> CheckRestaurer(const TToolOptions& Parsed) {
     if (Parsed.BackupFile.empty() == !Parsed.Moment.has_value()) {
         return std::string("restaurer attend SAUVEGARDE ou --au, un seul des deux");
     }
-    if (Parsed.Resume && !Parsed.Moment) {
-        return std::string("--resume va avec --au");
+    if ((Parsed.Resume || Parsed.UpToBreak) && !Parsed.Moment) {
+        return std::string(Parsed.Resume ? "--resume" : "--jusqua-rupture") + " va avec --au";
     }
     return std::nullopt;
 }
@@ -194,6 +254,11 @@ TToolCommandLine ParseToolCommandLine(const std::vector<std::string>& Args) {
             return Wrong("code client manquant apres releve");
         }
         options.Code = Args[first++];
+    }
+    if (tool->Tool == TTool::Utilisateur) {
+        if (std::optional<std::string> error = ReadUserAction(Args, first, options)) {
+            return Wrong(*error);
+        }
     }
     std::set<std::string> seen;
     for (size_t i = first; i < Args.size(); ++i) {
@@ -243,6 +308,11 @@ TToolCommandLine ParseToolCommandLine(const std::vector<std::string>& Args) {
     }
     if (options.Tool == TTool::Relances) {
         if (std::optional<std::string> error = CheckRelances(options)) {
+            return Wrong(*error);
+        }
+    }
+    if (options.Tool == TTool::Utilisateur) {
+        if (std::optional<std::string> error = CheckUserRole(options)) {
             return Wrong(*error);
         }
     }

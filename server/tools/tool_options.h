@@ -9,6 +9,7 @@
 
 #include "historique_situations.h"
 #include "lformat_unit.h"
+#include "web/user_accounts.h"
 
 enum class TTool {
     VerifBases,
@@ -21,6 +22,8 @@ enum class TTool {
     Releves,
     Sauvegardes,
     Restaurer,
+    Utilisateur,
+    Utilisateurs,
     Dettes,
     Relances
 };
@@ -45,11 +48,19 @@ struct TToolOptions {
     // releves: --pays and --ville; empty when not asked for.
     std::string Pays;
     std::string Ville;
-    // restaurer: the backup to put back (FICHIER), or the moment to bring the ledger back to (--au), and
-    // whether to print only the count of the changes replayed (--resume).
+    // restaurer: the backup to put back (FICHIER), or the moment to bring the ledger back to (--au: to
+    // the millisecond, or a second meaning its end), whether to print only the count of the changes
+    // replayed (--resume), and whether a journal whose checks fail brings the ledger back to the last
+    // moment they held (--jusqua-rupture) rather than refusing.
     std::string BackupFile;
-    std::optional<TDateTime> Moment;
+    std::optional<TMilliseconds> Moment;
     bool Resume = false;
+    bool UpToBreak = false;
+    // utilisateur: what to do (ajouter, supprimer, mot-de-passe) to whom, and the role (--role) of
+    // a user added.
+    std::string UserAction;
+    std::string UserName;
+    std::optional<TUserRole> Role;
     // relances: the folder of the prepared messages (--preparer), and whether to send them (--envoyer).
     std::string Preparer;
     bool Envoyer = false;

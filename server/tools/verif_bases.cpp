@@ -5,6 +5,7 @@
 #include "kestrune_console.h"
 #include "ledger/ledger_paths.h"
 #include "lfile_lines.h"
+#include "lmoney.h"
 #include "lstring_manager_unit.h"
 #include "lxmldbmanager_unit.h"
 
@@ -193,29 +194,29 @@ void TVerifBases::CheckMontant(const std::string& Montant, const std::string& F,
     if (SM.FormatRealString(Montant, ',', 2) != Montant) {
         Write("Mauvais format de montant : " + Montant);
     }
-    if (isReal && SM.MyStrToFloat(Montant) <= 0) {
+    if (isReal && MyStrToMoney(Montant) <= TMoney()) {
         Write(NonPositif + Montant + " sur " + F);
     }
 }
 
 void TVerifBases::CheckSommePaiements(const std::string& F, const std::string& H) {
-    double somme = 0;
+    TMoney somme;
     for (const std::string& P : PaiementIndexes(H)) {
         const std::string montant = Value(PaiementUnder(H, P) + ".montant");
         if (SM.IsAReal(montant)) {
-            somme += SM.MyStrToFloat(montant);
+            somme += MyStrToMoney(montant);
         }
     }
     const std::string status = Value(H + ".status_comptable");
     const std::string montantTtc = Value(H + ".montant_ttc");
-    const std::string texteSomme = FloatToStr(somme);
+    const std::string texteSomme = somme.Text();
     if (status == "paye" && texteSomme != montantTtc) {
         Write("Inconsistence " + F + " payee, " + montantTtc +
               " attendus mais somme des paiements = " + texteSomme);
-    } else if (status == "due" && somme != 0) {
+    } else if (status == "due" && !somme.IsZero()) {
         Write("Inconsistence " + F + " due, mais Somme des paiements = " + texteSomme);
     } else if (status == "partiel" && SM.IsAReal(montantTtc) &&
-               (somme <= 0 || somme >= SM.MyStrToFloat(montantTtc))) {
+               (somme <= TMoney() || somme >= MyStrToMoney(montantTtc))) {
         Write("Inconsistence " + F + " partielle, mais Somme des paiements = " + texteSomme);
     }
 }

@@ -132,8 +132,8 @@ std::unique_ptr<QChart> AgedBalanceChart(const TAgedBalance& Balance) {
     TAgedAmounts others = Balance.Totals;
     const auto addSet = [series](const std::string& Label, const TAgedAmounts& Amounts) {
         auto* set = new QBarSet(ChartText(Label));
-        for (const double amount : Amounts.Columns) {
-            *set << amount;
+        for (const TMoney amount : Amounts.Columns) {
+            *set << amount.ToDouble();
         }
         series->append(set);
     };

@@ -6,6 +6,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextFrameFormat>
@@ -25,10 +27,12 @@ QSizeF SourceDpi() {
     return {100, 100};
 }
 
-// Where the body of a page and its number go, in the printer's units.
+// Where the body of a page, its head and its number go, in the printer's units.
 struct TPageFrame {
     QRectF Body;
     QPointF NumberPos;
+    // The left end of the head's first line.
+    QPointF HeadPos;
 };
 
 // Lays Document out on Printer's pages within margins of 2 cm.
@@ -56,12 +60,75 @@ TPageFrame LayOutOnPages(QTextDocument& Document, QPagedPaintDevice& Printer) {
                               frame.Body.height() - verticalMargin * dpiScaleY +
                                   QFontMetrics(Document.defaultFont(), &Printer).ascent() +
                                   5 * Printer.logicalDpiY() / 72.0);
+    frame.HeadPos = QPointF(horizontalMargin * dpiScaleX, verticalMargin * dpiScaleY / 2);
     Document.setPageSize(frame.Body.size());
     return frame;
 }
 
-// Draws page Page (from 1) of Document, laid out in Frame, and its number.
-void PrintPage(int Page, const QTextDocument& Document, const TPageFrame& Frame, QPainter& Painter) {
+// The pages, from 0, that a block's first and last paragraphs lie on.
+std::pair<int, int> PagesOf(const QTextDocument& Document, const TKeptBlock& Block) {
+    const QAbstractTextDocumentLayout& layout = *Document.documentLayout();
+    const qreal page = Document.pageSize().height();
+    const QRectF first = layout.blockBoundingRect(Document.findBlockByNumber(static_cast<int>(Block.First)));
+    const QRectF last = layout.blockBoundingRect(Document.findBlockByNumber(static_cast<int>(Block.Last)));
+    return {static_cast<int>(first.top() / page), static_cast<int>((last.bottom() - 1) / page)};
+}
+
+// The layout lays a document out again only as far as it is asked after a change, and goes on
+// later, from the event loop: the whole of it, now.
+void LayOutWhole(QTextDocument& Document) {
+    Document.markContentsDirty(0, Document.characterCount());
+    Document.documentLayout()->documentSize();
+}
+
+// Starts on a new page every block that a page would cut and that fits on one; the blocks are taken
+// in order, as each break moves those after it. Whether it started any.
+bool KeepBlocksTogether(QTextDocument& Document, const std::vector<TKeptBlock>& Blocks) {
+    bool moved = false;
+    const QTextFrameFormat root = Document.rootFrame()->frameFormat();
+    const qreal room = Document.pageSize().height() - root.topMargin() - root.bottomMargin();
+    const QAbstractTextDocumentLayout& layout = *Document.documentLayout();
+    LayOutWhole(Document);
+    for (const TKeptBlock& kept : Blocks) {
+        if (static_cast<int>(kept.Last) >= Document.blockCount()) {
+            continue;
+        }
+        const auto [firstPage, lastPage] = PagesOf(Document, kept);
+        QTextBlock first = Document.findBlockByNumber(static_cast<int>(kept.First));
+        const qreal height =
+            layout.blockBoundingRect(Document.findBlockByNumber(static_cast<int>(kept.Last))).bottom() -
+            layout.blockBoundingRect(first).top();
+        if (firstPage == lastPage || height > room ||
+            first.blockFormat().pageBreakPolicy() == QTextFormat::PageBreak_AlwaysBefore) {
+            continue;
+        }
+        QTextBlockFormat format = first.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(first).setBlockFormat(format);
+        LayOutWhole(Document);
+        moved = true;
+    }
+    return moved;
+}
+
+// What heads page Page (from 1): the title, and the heading of a block begun on an earlier page.
+QStringList PageHead(int Page, const QTextDocument& Document, const TPageFurniture& Furniture) {
+    QStringList head{Furniture.Title};
+    for (const TKeptBlock& kept : Furniture.KeptBlocks) {
+        if (kept.Heading.empty() || static_cast<int>(kept.Last) >= Document.blockCount()) {
+            continue;
+        }
+        const auto [firstPage, lastPage] = PagesOf(Document, kept);
+        if (firstPage < Page - 1 && Page - 1 <= lastPage) {
+            head.push_back(QString::fromStdString(kept.Heading) + " (suite)");
+        }
+    }
+    return head;
+}
+
+// Draws page Page (from 1) of Pages of Document, laid out in Frame, its head and its number.
+void PrintPage(int Page, int Pages, const QTextDocument& Document, const TPageFurniture& Furniture,
+               const TPageFrame& Frame, QPainter& Painter) {
     Painter.save();
     Painter.translate(Frame.Body.left(), Frame.Body.top() - (Page - 1) * Frame.Body.height());
     const QRectF view(0, (Page - 1) * Frame.Body.height(), Frame.Body.width(), Frame.Body.height());
@@ -73,10 +140,17 @@ void PrintPage(int Page, const QTextDocument& Document, const TPageFrame& Frame,
     Document.documentLayout()->draw(&Painter, context);
 
     Painter.setClipping(false);
-    Painter.setFont(QFont(Document.defaultFont()));
-    const QString number = QString::number(Page);
+    Painter.setFont(Furniture.Font);
+    const QString number = QStringLiteral("page %1/%2").arg(Page).arg(Pages);
     Painter.drawText(qRound(Frame.NumberPos.x() - Painter.fontMetrics().horizontalAdvance(number)),
                      qRound(Frame.NumberPos.y() + view.top()), number);
+    if (Page > 1) {
+        qreal y = Frame.HeadPos.y() + view.top();
+        for (const QString& line : PageHead(Page, Document, Furniture)) {
+            Painter.drawText(QPointF(Frame.HeadPos.x(), y), line);
+            y += Painter.fontMetrics().lineSpacing();
+        }
+    }
     Painter.restore();
 }
 
@@ -89,17 +163,21 @@ void PreparePrinter(QPagedPaintDevice& Printer) {
     }
 }
 
-int PrintDocument(const QTextDocument& Document, QPainter& Painter, QPagedPaintDevice& Printer) {
+int PrintDocument(const QTextDocument& Document, const TPageFurniture& Furniture, QPainter& Painter,
+                  QPagedPaintDevice& Printer) {
     // A copy, as QTextDocument::print lays out: the original, laid out the same way, puts a
     // statement's lines 1.2 pt lower than the statements have always been printed.
     const std::unique_ptr<QTextDocument> printed(Document.clone());
     const TPageFrame frame = LayOutOnPages(*printed, Printer);
+    // A break moves what follows it: until no block a page cuts is left that a break would keep.
+    for (int pass = 0; pass < 3 && KeepBlocksTogether(*printed, Furniture.KeptBlocks); ++pass) {
+    }
     const int pages = printed->pageCount();
     for (int page = 1; page <= pages; ++page) {
         if (page > 1) {
             Printer.newPage();
         }
-        PrintPage(page, *printed, frame, Painter);
+        PrintPage(page, pages, *printed, Furniture, frame, Painter);
     }
     return pages;
 }

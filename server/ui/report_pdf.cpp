@@ -17,13 +17,17 @@
 
 namespace {
 
-// The page numbers in the document's own face: every other face is one more font embedded, and
-// embedding is what a PDF costs most.
-QFont PageNumberFont(const TRichDocument& Document) {
+// The pages' heads and numbers in a face and style the document already draws (its last line's):
+// every other one is one more font embedded, and embedding is what a PDF costs most.
+QFont FurnitureFont(const TRichDocument& Document) {
     QFont font;
     if (!Document.Paragraphs.empty()) {
-        font.setFamilies({ToQString(Document.Paragraphs.front().BreakFont.Name)});
+        const TFontParams& last = Document.Paragraphs.back().BreakFont;
+        font.setFamilies({ToQString(last.Name)});
+        font.setBold(last.Style.Bold);
+        font.setItalic(last.Style.Italic);
     }
+    font.setPointSize(10);
     return font;
 }
 
@@ -51,10 +55,12 @@ TDrawnPdf DrawPdf(const std::vector<TRichDocument>& Documents, const std::string
             if (!pages.empty()) {
                 writer.newPage();
             }
+            const TPageFurniture furniture{ToQString(PrintableLine(document.Title)), document.KeptBlocks,
+                                           FurnitureFont(document)};
             QTextDocument text;
-            text.setDefaultFont(PageNumberFont(document));
+            text.setDefaultFont(furniture.Font);
             WriteRichDocument(document, text);
-            pages.push_back(PrintDocument(text, painter, writer));
+            pages.push_back(PrintDocument(text, furniture, painter, writer));
         }
     }
     return {std::string(bytes.constData(), static_cast<size_t>(bytes.size())), std::move(pages)};
@@ -71,6 +77,12 @@ std::optional<std::vector<std::string>> ReportPdfs(const std::vector<TRichDocume
         return std::vector<std::string>{};
     }
     const TDrawnPdf book = DrawPdf(Documents, "");
+    // Without a font file on the machine the pages are drawn without their text, yet look written;
+    // the font names stay offered all the same, so only the drawn file tells.
+    if (book.Bytes.find("/FontFile") == std::string::npos) {
+        M.Error("PDF : aucune police de caracteres trouvee sur cette machine (paquet fonts-liberation)");
+        return std::nullopt;
+    }
     std::vector<TPdfBookPart> parts;
     for (size_t i = 0; i < Documents.size(); ++i) {
         parts.push_back({book.Pages[i], PrintableLine(Documents[i].Title)});

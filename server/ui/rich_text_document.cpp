@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
+#include <algorithm>
 
 #include "lprintable_line.h"
 #include "ui_text.h"
@@ -38,6 +39,15 @@ QTextCharFormat ToCharFormat(const TFontParams& Font) {
     return format;
 }
 
+// The tabs at the start of the paragraph's first run.
+size_t LeadingTabs(const TRichParagraph& Paragraph) {
+    if (Paragraph.Runs.empty()) {
+        return 0;
+    }
+    const std::string& text = Paragraph.Runs.front().Text;
+    return std::min(text.find_first_not_of('\t'), text.size());
+}
+
 } // namespace
 
 QString RunText(const std::string& Text) {
@@ -59,11 +69,16 @@ void WriteRichDocument(const TRichDocument& Document, QTextDocument& Into) {
     QTextOption option = Into.defaultTextOption();
     option.setTabStopDistance(TabStopDistance);
     Into.setDefaultTextOption(option);
+    Into.setIndentWidth(TabStopDistance);
     QTextCursor cursor(&Into);
     for (size_t i = 0; i < Document.Paragraphs.size(); ++i) {
         const TRichParagraph& paragraph = Document.Paragraphs[i];
         QTextBlockFormat block;
         block.setAlignment(ToQtAlignment(paragraph.Alignment));
+        // Tabs that begin a paragraph indent it as a block: every line a long company or address
+        // wraps on to starts where its first line does, not back under the label beside it.
+        const size_t indent = LeadingTabs(paragraph);
+        block.setIndent(static_cast<int>(indent));
         // The break's font gives the paragraph its height when it holds no text.
         if (i == 0) {
             cursor.setBlockFormat(block);
@@ -71,8 +86,9 @@ void WriteRichDocument(const TRichDocument& Document, QTextDocument& Into) {
         } else {
             cursor.insertBlock(block, ToCharFormat(paragraph.BreakFont));
         }
-        for (const TRichRun& run : paragraph.Runs) {
-            cursor.insertText(RunText(run.Text), ToCharFormat(run.Font));
+        for (size_t r = 0; r < paragraph.Runs.size(); ++r) {
+            const TRichRun& run = paragraph.Runs[r];
+            cursor.insertText(RunText(r == 0 ? run.Text.substr(indent) : run.Text), ToCharFormat(run.Font));
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "lstring_manager_unit.h"
 #include "lxml_text.h"
 #include "server/server_fixture.h"
+#include "support/money.h"
 
 namespace {
 
@@ -59,19 +60,19 @@ TEST_F(BenchLedgerTest, LedgerIsTheStoresOwnTextWithStatusesThatFollowThePayment
         SCOPED_TRACE(facture);
         const std::string path = AnyClientFacturePath(facture);
         const std::string status = fStore->Get(path + ".status_comptable", 1);
-        const double montant = SM.MyStrToFloat(fStore->Get(path + ".montant_ttc", 1));
-        const double reste = fDebts->ResteDuSurFacture(facture);
+        const TMoney montant = MyStrToMoney(fStore->Get(path + ".montant_ttc", 1));
+        const TMoney reste = fDebts->ResteDuSurFacture(facture);
         ++statuses[status];
         ++years[std::stoi(fStore->Get(path + ".date", 1).substr(6))];
         if (status == "due") {
             EXPECT_EQ(reste, montant);
         } else if (status == "partiel") {
-            EXPECT_TRUE(reste > 0 && reste < montant) << reste;
+            EXPECT_TRUE(reste > TMoney() && reste < montant) << reste.Text();
         } else if (status == "paye") {
-            EXPECT_EQ(reste, 0);
+            EXPECT_EQ(reste, TMoney());
         } else {
             EXPECT_EQ(status, "surpaye");
-            EXPECT_LT(reste, 0);
+            EXPECT_LT(reste, TMoney());
         }
     }
     EXPECT_EQ(statuses.size(), 4u);

@@ -116,6 +116,73 @@ TEST_F(KestruneServerTest, LongNoteTravelsInChunksBothWays) {
         << log;
 }
 
+// A port that another program holds: the server says so at once, on standard error and in
+// ./trace.txt, with the port and the cause, and ends with code 1 (the service manager starts it again
+// later), having taken no backup.
+TEST(KestruneServerStartTest, APortHeldByAnotherProgramEndsTheStartNamingThePort) {
+    TQtApplicationForTests qt;
+    TScopedWorkDir dir;
+    std::filesystem::create_directory("Data");
+    WriteWholeFile("Data/Paiements.xml", Ledger);
+    QUdpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, 0, QAbstractSocket::DontShareAddress));
+    const std::string port = std::to_string(holder.localPort());
+    WriteSettings(holder.localPort(), FreeUdpPort());
+    QProcess server;
+    server.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
+    server.start(KESTRUNE_SERVER_PATH, {"--headless"});
+    ASSERT_TRUE(server.waitForStarted(ProgramDeadlineMs));
+    const std::optional<int> exitCode = ExitCodeOf(server);
+    if (!exitCode) {
+        server.kill();
+        server.waitForFinished(ProgramDeadlineMs);
+    }
+    EXPECT_EQ(exitCode, 1);
+    const std::string expected = "Kestrune Server : demarrage impossible : ecoute impossible sur le port UDP "
+                                 "0.0.0.0:" +
+                                 port + " (ComptaServerPort) : le port est deja pris par un autre programme";
+    const std::string err = Text(server.readAllStandardError());
+    EXPECT_NE(err.find(expected), std::string::npos) << err;
+    EXPECT_NE(ReadWholeFile("trace.txt").find(expected), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("Data/Sauvegardes"));
+}
+
+// The warnings of the start-up, those of the settings included, reach ./trace.txt and standard
+// error, with the window as without it, each naming the setting (and the value it refused).
+TEST(KestruneServerStartTest, StartUpWarningsReachTheTraceFileAndStandardError) {
+    TQtApplicationForTests qt;
+    for (const QStringList& mode : {QStringList{"--headless"}, QStringList{}}) {
+        SCOPED_TRACE(mode.join(' ').toStdString());
+        TScopedWorkDir dir;
+        std::filesystem::create_directory("Data");
+        WriteWholeFile("Data/Paiements.xml", Ledger);
+        const uint16_t port = FreeUdpPort();
+        WriteWholeFile("Data/Parametres.ini", "[general]\nComptaServerPort=" + std::to_string(port) +
+                                                  "\nClientsServerIP=127.0.0.1\n[sauvegarde]\nJours=trente\n"
+                                                  "[relance]\nSignature1=<b>X</b> =1+1\n");
+        QProcess server;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        server.setProcessEnvironment(environment);
+        server.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
+        server.start(KESTRUNE_SERVER_PATH, mode);
+        ASSERT_TRUE(server.waitForStarted(ProgramDeadlineMs));
+        ASSERT_TRUE(AnswersProbe(port));
+        server.terminate();
+        EXPECT_EQ(ExitCodeOf(server), 0);
+        const std::string err = Text(server.readAllStandardError());
+        const std::string trace = ReadWholeFile("trace.txt");
+        for (const std::string& warning :
+             {std::string("Parametres.ini : [sauvegarde] Jours=trente n'est pas un nombre de jours"),
+              std::string("TListOfPairOfStrings.getValue: parametre n'existe pas : ClientsServerPort"),
+              std::string("TListOfPairOfStrings.getValue: parametre n'existe pas : Signature2"),
+              std::string("PostesAutorises absent ou vide")}) {
+            EXPECT_NE(err.find("Warning: " + warning), std::string::npos) << warning << "\n" << err;
+            EXPECT_NE(trace.find("---Warning---\n" + warning), std::string::npos) << warning << "\n" << trace;
+        }
+    }
+}
+
 // A ledger that cannot be read stops the start-up before anything listens or is written: the cause
 // on standard error and in ./trace.txt, exit code 1, the ledger as it was.
 TEST(KestruneServerStartTest, UnreadableLedgerStopsStartUp) {

@@ -109,15 +109,15 @@ protected:
     TToolRun RunTool(const QStringList& Args, int DeadlineMs = ProgramDeadlineMs,
                      const std::function<void(QProcess&)>& Prepare = nullptr) {
         QProcess tool;
-        if (Prepare) {
-            Prepare(tool);
-        }
         tool.setWorkingDirectory(QString::fromStdString(fDir.Path().string()));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
             environment.remove(name);
         }
         tool.setProcessEnvironment(environment);
+        if (Prepare) {
+            Prepare(tool);
+        }
         tool.start(KESTRUNE_SERVER_PATH, Args);
         TToolRun run;
         if (tool.waitForFinished(DeadlineMs) && tool.exitStatus() == QProcess::NormalExit) {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <set>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "e2e/server_e2e_fixture.h"
 #include "lformat_unit.h"
@@ -313,6 +315,63 @@ TEST_F(ToolsE2ETest, WrongUsesAndAnUnreadableLedger) {
     EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), "<ledger><clients>");
 }
 
+// Outside the working folder there is no ./Data: the tool says where to run it, and writes nothing.
+TEST_F(ToolsE2ETest, AToolRunOutsideTheWorkingFolderSaysWhereToRunIt) {
+    for (const QStringList& args : {QStringList{"--tool", "sauvegardes"}, QStringList{"--tool", "journal"},
+                                    QStringList{"--tool", "restaurer", "Paiements-20210601-120000.xml"},
+                                    QStringList{"--tool", "verif-bases"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const TToolRun run = RunTool(args);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(
+            run.Err.find("kestrune_server --tool " + args[1].toStdString() + " : pas de dossier ./Data ici"),
+            std::string::npos)
+            << run.Err;
+        EXPECT_NE(run.Err.find("lancer depuis le dossier de travail (/var/lib/kestrune pour le service)"),
+                  std::string::npos)
+            << run.Err;
+        EXPECT_TRUE(std::filesystem::is_empty(fDir.Path()));
+    }
+}
+
+// Run by root in a folder that belongs to another user (the service's), a restore goes on as that
+// user and says so: the ledger and the backups it writes stay that user's, and the service can
+// read them.
+TEST_F(ToolsE2ETest, ARestoreRunByRootInAnotherUsersFolderRunsAsThatUser) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root";
+    }
+    PrepareFolder();
+    std::filesystem::create_directories("Data/Sauvegardes");
+    WriteWholeFile("Data/Sauvegardes/Paiements-20210601-120000.xml", Ledger());
+    constexpr uid_t Owner = 4321;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(fDir.Path())) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), Owner, Owner), 0) << entry.path();
+    }
+    ASSERT_EQ(::chown(fDir.Path().c_str(), Owner, Owner), 0);
+    // The leak check of the tests' build stops the world through ptrace, which the system refuses a
+    // process that changed its user.
+    const TToolRun run = RunTool({"--tool", "restaurer", "Paiements-20210601-120000.xml"}, ProgramDeadlineMs,
+                                 [](QProcess& Tool) {
+                                     QProcessEnvironment environment = Tool.processEnvironment();
+                                     environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+                                     Tool.setProcessEnvironment(environment);
+                                 });
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Err.find("lance par root, continue sous l'utilisateur 4321, proprietaire de ./Data"),
+              std::string::npos)
+        << run.Err;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("Data")) {
+        struct stat written {};
+        ASSERT_EQ(::lstat(entry.path().c_str(), &written), 0);
+        EXPECT_EQ(written.st_uid, Owner) << entry.path();
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("Data/Sauvegardes"),
+                            std::filesystem::directory_iterator()),
+              3);
+}
+
 // Companies from the client base reach the aged receivables as text: never a formula in the CSV,
 // never a line or an escape sequence of their own in the table; the base's bytes that are not UTF-8
 // are replaced at intake, with a warning naming the client.
@@ -423,5 +482,20 @@ TEST_F(ToolsE2ETest, AStatementThatCannotBeWrittenIsAnErrorNamingWhy) {
     }
     EXPECT_FALSE(std::filesystem::exists("r.pdf"));
     EXPECT_TRUE(std::filesystem::is_empty("out"));
+
+    // Without any font the pages would have no text: no file, and the cause.
+    WriteWholeFile("sans-polices.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    const TToolRun fontless =
+        RunTool({"--tool", "releve", "0001", "--pdf", "r.pdf"}, ProgramDeadlineMs, [](QProcess& Tool) {
+            QProcessEnvironment environment = Tool.processEnvironment();
+            environment.insert(
+                "FONTCONFIG_FILE",
+                QString::fromStdString(std::filesystem::absolute("sans-polices.conf").string()));
+            Tool.setProcessEnvironment(environment);
+        });
+    EXPECT_EQ(fontless.ExitCode, 1);
+    EXPECT_NE(fontless.Err.find("PDF : aucune police de caracteres trouvee"), std::string::npos)
+        << fontless.Err;
+    EXPECT_FALSE(std::filesystem::exists("r.pdf"));
     StopServerAndExpectCleanExit();
 }

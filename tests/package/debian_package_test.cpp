@@ -33,12 +33,13 @@ struct TCommandRun {
 };
 
 TCommandRun RunCommand(const std::string& Program, const QStringList& Args,
-                       const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment()) {
+                       const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment(),
+                       int DeadlineMs = ProgramDeadlineMs) {
     QProcess process;
     process.setProcessEnvironment(Environment);
     process.start(QString::fromStdString(Program), Args);
     TCommandRun run;
-    if (process.waitForFinished(ProgramDeadlineMs) && process.exitStatus() == QProcess::NormalExit) {
+    if (process.waitForFinished(DeadlineMs) && process.exitStatus() == QProcess::NormalExit) {
         run.ExitCode = process.exitCode();
     }
     run.Out = Text(process.readAllStandardOutput());
@@ -90,10 +91,13 @@ TEST_F(DebianPackageTest, HoldsTheProgramsTheTemplateTheReadmeAndTheServiceAndDe
             files.push_back(line.substr(line.find(" ./") + 2));
         }
     }
-    std::vector<std::string> expected = {"/usr/lib/systemd/system/kestrune-server.service",
-                                         "/usr/share/doc/kestrune-server/README.md"};
+    std::vector<std::string> expected = {
+        "/usr/lib/systemd/system/kestrune-server.service", "/usr/share/lintian/overrides/kestrune-server",
+        "/usr/share/doc/kestrune-server/README.md", "/usr/share/doc/kestrune-server/copyright",
+        "/usr/share/doc/kestrune-server/changelog.Debian.gz"};
     for (const std::string& program : Programs) {
         expected.push_back("/usr/bin/" + program);
+        expected.push_back("/usr/share/man/man1/" + program + ".1.gz");
     }
     for (const std::string& file : Template) {
         expected.push_back("/usr/share/kestrune/Data/" + file);
@@ -114,7 +118,8 @@ TEST_F(DebianPackageTest, HoldsTheProgramsTheTemplateTheReadmeAndTheServiceAndDe
     EXPECT_EQ(Package.substr(Package.rfind('/') + 1), "kestrune-server_" + Field("Version") + "_amd64.deb");
     const std::vector<std::string> depends = Split(Field("Depends"), ',');
     for (const char* needed : {"libqt6core6", "libqt6network6", "libqt6widgets6", "libpugixml1v5", "libre2-9",
-                               "libxxhash0", "libsystemd0", "libcurl4", "adduser"}) {
+                               "libxxhash0", "libsystemd0", "libqt6httpserver6", "libsodium23", "libcurl4",
+                               "adduser", "fonts-liberation", "ssl-cert"}) {
         EXPECT_NE(std::find(depends.begin(), depends.end(), needed), depends.end()) << needed;
     }
     // Every library a program links comes from a package it declares (the sanitizers' runtimes of
@@ -154,14 +159,19 @@ TEST_F(DebianPackageTest, MaintainerScriptsMakeTheWorkingFolderOnceAndDriveTheSe
     fs::create_directories(Root() / "run/systemd/system");
     const std::string calls = (fs::current_path() / "calls.log").string();
     for (const char* command :
-         {"adduser", "chown", "deb-systemd-helper", "deb-systemd-invoke", "systemctl"}) {
+         {"adduser", "chown", "deb-systemd-helper", "deb-systemd-invoke", "systemctl", "find"}) {
         WriteWholeFile(fs::path("stubs") / command,
                        "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> " + calls + "\n");
         fs::permissions(fs::path("stubs") / command, fs::perms::owner_all);
     }
-    // No such user yet.
+    // No such user yet; the folder, made by postinst, is the new user's.
     WriteWholeFile("stubs/getent", "#!/bin/sh\nexit 2\n");
     fs::permissions("stubs/getent", fs::perms::owner_all);
+    const auto ownedBy = [](const std::string& Owner) {
+        WriteWholeFile("stubs/stat", "#!/bin/sh\necho '" + Owner + "'\n");
+        fs::permissions("stubs/stat", fs::perms::owner_all);
+    };
+    ownedBy("kestrune (uid 998)");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("PATH", QString::fromStdString((fs::current_path() / "stubs").string()) + ":" +
                                    environment.value("PATH"));
@@ -197,12 +207,28 @@ TEST_F(DebianPackageTest, MaintainerScriptsMakeTheWorkingFolderOnceAndDriveTheSe
     WriteWholeFile(data / "Parametres.ini", "[general]\nComptaServerPort=4100\n");
     fs::remove(data / "Pays.db");
     WriteWholeFile("stubs/getent", "#!/bin/sh\nexit 0\n");
-    log = script("postinst", {"configure", "1.0.0"}).second;
-    EXPECT_EQ(log.find("adduser"), std::string::npos) << log;
+    log = script("postinst", {"configure", "1.0.0-1"}).second;
+    EXPECT_EQ(log.find("find"), std::string::npos) << log;
+    // The user is there; it joins the group that may read Debian's snakeoil key, as it is not in it.
+    EXPECT_EQ(log.find("adduser --system"), std::string::npos) << log;
+    EXPECT_NE(log.find("adduser --quiet kestrune ssl-cert\n"), std::string::npos) << log;
     EXPECT_NE(log.find("deb-systemd-invoke restart kestrune-server.service\n"), std::string::npos) << log;
     EXPECT_EQ(ReadWholeFile(data / "Paiements.xml"), ledger);
     EXPECT_EQ(ReadWholeFile(data / "Parametres.ini"), "[general]\nComptaServerPort=4100\n");
     EXPECT_TRUE(fs::exists(data / "Pays.db"));
+
+    // Reinstalled after the user was removed: the new kestrune has another uid, and the folder,
+    // still the old one's, is given to it, whatever it holds, and postinst says so.
+    ownedBy("UNKNOWN (uid 1234)");
+    const auto [reinstall, reinstallLog] = script("postinst", {"configure", "1.0.0-1"});
+    EXPECT_NE(reinstallLog.find("find " + (Root() / "var/lib/kestrune").string() +
+                                " -xdev ( -type d -o -type f -links 1 ) ! -user kestrune -exec chown "
+                                "kestrune:kestrune {} +\n"),
+              std::string::npos)
+        << reinstallLog;
+    EXPECT_NE(reinstall.Out.find("appartenait a UNKNOWN (uid 1234) et non a kestrune"), std::string::npos)
+        << reinstall.Out;
+    EXPECT_EQ(ReadWholeFile(data / "Paiements.xml"), ledger);
 
     EXPECT_NE(script("prerm", {"remove"}).second.find("deb-systemd-invoke stop kestrune-server.service\n"),
               std::string::npos);
@@ -211,6 +237,23 @@ TEST_F(DebianPackageTest, MaintainerScriptsMakeTheWorkingFolderOnceAndDriveTheSe
     EXPECT_NE(purge.Out.find("/var/lib/kestrune"), std::string::npos) << purge.Out;
     EXPECT_NE(purgeLog.find("deb-systemd-helper purge kestrune-server.service\n"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(data / "Paiements.xml"), ledger);
+}
+
+// lintian finds nothing to say but what the package overrides with its reason. This package is
+// made uncompressed, to be quick, from a build under the sanitizers, which fortification does not go
+// with: compression and hardening are the release package's (`./kestrune package`), checked by
+// lintian there. lintian takes a minute on a loaded machine.
+TEST_F(DebianPackageTest, LintianFindsNoErrorNorWarning) {
+    const TCommandRun lintian = RunCommand("lintian",
+                                           {"--suppress-tags",
+                                            "uses-no-compression-for-data-tarball,hardening-no-fortify-"
+                                            "functions,hardening-no-bindnow,hardening-no-relro",
+                                            QString::fromStdString(Package)},
+                                           QProcessEnvironment::systemEnvironment(), 8 * ProgramDeadlineMs);
+    EXPECT_EQ(lintian.ExitCode, 0) << lintian.Out << lintian.Err;
+    for (const std::string& line : Split(lintian.Out, '\n')) {
+        EXPECT_FALSE(line.starts_with("E:") || line.starts_with("W:")) << line;
+    }
 }
 
 // Where systemd-analyze is at hand: the unit reads without a fault, its program exists in the

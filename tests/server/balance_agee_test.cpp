@@ -2,6 +2,7 @@
 
 #include "reports/balance_agee_table.h"
 #include "server/report_fixture.h"
+#include "support/money.h"
 
 namespace {
 
@@ -32,10 +33,10 @@ TEST_F(BalanceAgeeTest, EachInvoiceFallsInTheColumnOfItsDaysPastDue) {
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].Days);
         const TAgedClient& client = balance.Clients[i];
-        const double owed = static_cast<double>(100 - i);
+        const TMoney owed = TMoney::FromCents(static_cast<int64_t>(100 - i) * 100);
         EXPECT_EQ(client.Code, "01" + std::to_string(10 + i));
         for (size_t column = 0; column < AgeColumnCount; ++column) {
-            EXPECT_EQ(client.Euros.Columns[column], column == cases[i].Column ? owed : 0.0) << column;
+            EXPECT_EQ(client.Euros.Columns[column], column == cases[i].Column ? owed : TMoney()) << column;
         }
     }
 }
@@ -127,8 +128,12 @@ TEST_F(BalanceAgeeTest, ABadDateIsRefusedWithAnEmptyReply) {
 
 TEST(BalanceAgeeTableTest, ClientsOfFCFACountriesHaveTheirAmountsInFCFATooInARowBelow) {
     TAgedBalance balance;
-    balance.Clients = {{"0101", "CENTRE", true, {{1, 1000, 150.25, 0.5, 3200, 0}}},
-                       {"0102", "<b>X</b>", false, {{0, 0, 0, 0, 12.5, 0}}}};
+    balance.Clients = {
+        {"0101",
+         "CENTRE",
+         true,
+         {{Euros("1"), Euros("1000"), Euros("150.25"), Euros("0.5"), Euros("3200"), TMoney()}}},
+        {"0102", "<b>X</b>", false, {{TMoney(), TMoney(), TMoney(), TMoney(), Euros("12.5"), TMoney()}}}};
     balance.Totals = balance.Clients[0].Euros;
     balance.Totals += balance.Clients[1].Euros;
     // The euros as the statements write them.

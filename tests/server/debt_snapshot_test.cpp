@@ -118,10 +118,8 @@ private:
 };
 
 // Every bit of a double, so that a sum made in another order shows.
-std::string Exact(double Value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%a", Value);
-    return text;
+std::string Exact(TMoney Value) {
+    return std::to_string(Value.Millionths());
 }
 
 class DebtSnapshotTest : public TLedgerTest {
@@ -178,7 +176,7 @@ protected:
     }
 
     static std::string Listed(std::string_view Client, std::string_view Code, std::string_view Date,
-                              std::string_view Montant, std::string_view Societe, double Reste) {
+                              std::string_view Montant, std::string_view Societe, TMoney Reste) {
         return std::string(Client) + " " + std::string(Code) + " " + std::string(Date) + " " +
                std::string(Montant) + " " + std::string(Societe) + " " + Exact(Reste);
     }
@@ -293,9 +291,9 @@ TEST_F(DebtSnapshotTest, AChangeAfterTheWalkIsSeen) {
     TXMLDBManager& store = Open();
     const TDebts debts(store);
     const TDebtSnapshot snapshot(store, debts);
-    EXPECT_DOUBLE_EQ(snapshot.DetteClient("0456"), 0);
+    EXPECT_EQ(snapshot.DetteClient("0456"), TMoney());
     store.Put("clients.client-code=0456.factures.facture-code=FA20001.montant_ttc=80");
-    EXPECT_DOUBLE_EQ(snapshot.DetteClient("0456"), 80);
+    EXPECT_EQ(snapshot.DetteClient("0456"), TMoney::FromCents(8000));
     EXPECT_EQ(snapshot.ScoreClientStrict("0456"), 100);
 }
 

@@ -1,4 +1,5 @@
 #include "server/server_fixture.h"
+#include "support/money.h"
 
 namespace {
 
@@ -18,24 +19,23 @@ TEST_F(DebtsTest, RemainingAmountsFollowThePayments) {
                   {"FA10004", "due", "01/01/2021", "12.349", {}}}}});
     const struct {
         const char* facture;
-        double reste;
-    } cases[] = {{"FA10001", 0}, {"FA10002", -10}, {"FA10003", 30.5}, {"FA10004", 12.349}, {"FA99999", 0}};
+        const char* reste;
+    } cases[] = {
+        {"FA10001", "0"}, {"FA10002", "-10"}, {"FA10003", "30.5"}, {"FA10004", "12.349"}, {"FA99999", "0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.facture);
-        EXPECT_DOUBLE_EQ(fDebts->ResteDuSurFacture(c.facture), c.reste);
+        EXPECT_EQ(fDebts->ResteDuSurFacture(c.facture), Euros(c.reste));
     }
-    // The sum of the three thirds is not exactly 100, yet nothing is left due.
-    EXPECT_EQ(fDebts->ResteDuSurFacture("FA10001"), 0.0);
     // The overpayment lowers the debt; the total is truncated to the cent.
-    EXPECT_DOUBLE_EQ(fDebts->DetteClient("0123"), 32.84);
-    EXPECT_EQ(fDebts->DetteClient("9999"), 0);
+    EXPECT_EQ(fDebts->DetteClient("0123"), Euros("32.84"));
+    EXPECT_EQ(fDebts->DetteClient("9999"), TMoney());
 }
 
 TEST_F(DebtsTest, TruncationToTheCentKeepsTheSign) {
     LoadLedger({{"0001", {{"FA10001", "due", "01/01/2021", "12.349", {}}}},
                 {"0002", {{"FA10002", "surpaye", "01/01/2021", "100", {{"1", "", "103.257", ""}}}}}});
-    EXPECT_DOUBLE_EQ(fDebts->DetteClient("0001"), 12.34);
-    EXPECT_DOUBLE_EQ(fDebts->DetteClient("0002"), -3.25);
+    EXPECT_EQ(fDebts->DetteClient("0001"), Euros("12.34"));
+    EXPECT_EQ(fDebts->DetteClient("0002"), Euros("-3.25"));
 }
 
 TEST_F(DebtsTest, ScoresUseStrictThresholds) {
@@ -69,8 +69,8 @@ TEST_F(DebtsTest, OverdueFromJustAfterMidnightOfTheThirtiethDay) {
 }
 
 TEST(RoundedDebtText, HalvesGoToTheEvenNeighbour) {
-    EXPECT_EQ(RoundedDebtText(4.5), "4");
-    EXPECT_EQ(RoundedDebtText(5.5), "6");
-    EXPECT_EQ(RoundedDebtText(1530.49), "1530");
-    EXPECT_EQ(RoundedDebtText(-10), "-10");
+    EXPECT_EQ(RoundedDebtText(Euros("4.5")), "4");
+    EXPECT_EQ(RoundedDebtText(Euros("5.5")), "6");
+    EXPECT_EQ(RoundedDebtText(Euros("1530.49")), "1530");
+    EXPECT_EQ(RoundedDebtText(Euros("-10")), "-10");
 }

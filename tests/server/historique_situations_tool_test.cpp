@@ -23,7 +23,7 @@ std::vector<std::string> History(const std::vector<std::pair<int, int64_t>>& Del
             total += cell >= from ? delta : 0;
         }
         lines.push_back(std::to_string(2015 + cell / 12) + " " + std::to_string(cell % 12 + 1) + " " +
-                        EurosText(static_cast<double>(total)));
+                        EurosText(TMoney::FromCents(total * 100)));
     }
     return lines;
 }

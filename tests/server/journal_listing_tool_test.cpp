@@ -32,7 +32,8 @@ protected:
                            "not a journal line\n" +
                            Line(Entry("01/06/2021 11:00:00", "SUPPRFACTURE", "FA20001", "0789")) + "\n" +
                            Line(Entry("01/06/2021 11:30:00", "purge-sans-code", "FA30001", "0123;0789")) +
-                           "\n");
+                           "\n" + Line(Entry("01/06/2021 12:00:00.000", "restaurer", "", "")) + "\n" +
+                           Line(Entry("02/06/2021 08:00:00.500", "registre-different", "", "")) + "\n");
     }
 
     static std::string Line(const TJournalEntry& Entry) { return FormatJournalLine(Entry); }
@@ -58,15 +59,19 @@ TEST_F(JournalListingTest, ListsTheLinesAboutAnInvoiceAClientOrBothOldestFirst) 
         const char* client;
         std::vector<std::string> stamps;
     } cases[] = {
-        {"", "", {"09:00:00", "09:10:00", "10:00:00", "not a journal line", "11:00:00", "11:30:00"}},
-        {"FA10001", "", {"09:00:00", "10:00:00"}},
+        {"",
+         "",
+         {"09:00:00", "09:10:00", "10:00:00", "not a journal line", "11:00:00", "11:30:00", "12:00:00.000",
+          "08:00:00.500"}},
+        // A restore and a ledger found different change everything: every listing shows them.
+        {"FA10001", "", {"09:00:00", "10:00:00", "12:00:00.000", "08:00:00.500"}},
         // The payment is found under the client its line recorded; an invoice held twice under both.
-        {"", "0123", {"09:00:00", "09:10:00", "10:00:00", "11:30:00"}},
-        {"", "0789", {"11:00:00", "11:30:00"}},
-        {"FA10001", "0789", {}},
-        {"FA30001", "0789", {"11:30:00"}},
-        {"FA1000", "", {}},
-        {"", "012", {}},
+        {"", "0123", {"09:00:00", "09:10:00", "10:00:00", "11:30:00", "12:00:00.000", "08:00:00.500"}},
+        {"", "0789", {"11:00:00", "11:30:00", "12:00:00.000", "08:00:00.500"}},
+        {"FA10001", "0789", {"12:00:00.000", "08:00:00.500"}},
+        {"FA30001", "0789", {"11:30:00", "12:00:00.000", "08:00:00.500"}},
+        {"FA1000", "", {"12:00:00.000", "08:00:00.500"}},
+        {"", "012", {"12:00:00.000", "08:00:00.500"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.facture) + "/" + c.client);

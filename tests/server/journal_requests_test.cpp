@@ -1,8 +1,10 @@
 #include <map>
 #include <random>
+#include <sys/stat.h>
 
 #include "journal/journal_file.h"
 #include "journal/journal_line.h"
+#include "lfile_checksum.h"
 #include "ltrace_unit.h"
 #include "server/server_fixture.h"
 #include "support/file_faults.h"
@@ -79,14 +81,17 @@ TEST_F(JournalRequestsTest, OneLinePerAcceptedChangeNoneForARefusedOne) {
             continue;
         }
         ASSERT_EQ(journal.size(), ++lines);
-        EXPECT_EQ(TJournalFile().ReadAll().back(), FormatJournalLine({.Stamp = "01/06/2021 12:00:00",
-                                                                      .Sender = "192.168.1.20:4321",
-                                                                      .Command = step.id,
-                                                                      .Facture = step.facture,
-                                                                      .Client = step.client,
-                                                                      .Message = step.msg,
-                                                                      .Avant = step.avant,
-                                                                      .Apres = step.apres}));
+        EXPECT_EQ(TJournalFile().ReadAll().back(),
+                  FormatJournalLine({.Stamp = "01/06/2021 12:00:00.000",
+                                     .Sender = "192.168.1.20:4321",
+                                     .Command = step.id,
+                                     .Facture = step.facture,
+                                     .Client = step.client,
+                                     .Message = step.msg,
+                                     .Avant = step.avant,
+                                     .Apres = step.apres,
+                                     .Numero = lines,
+                                     .Somme = FileChecksumOf("Data/Paiements.xml")}));
     }
 }
 
@@ -123,10 +128,54 @@ TEST_F(JournalRequestsTest, AChangeTheDiskRefusesIsUndoneAndNeitherAnsweredAsDon
             << shown[0];
         fMessages.Clear();
     }
+    // The file refused was left intact, and is still known as the one written: no false warning, no
+    // rewrite of it.
+    const auto inode = [] {
+        struct stat status {};
+        stat("Data/Paiements.xml", &status);
+        return status.st_ino;
+    };
+    const ino_t written = inode();
+    EXPECT_TRUE(fStore->EnsureSaved());
+    EXPECT_EQ(fMessages.Warnings(), std::vector<std::string>{});
+    EXPECT_EQ(inode(), written);
     Request("ADDPAIEMENT", "FA10001;01/06/2021;30;acompte");
     EXPECT_NE(Request("GRILLEPAIEMENTS", "FA10001"), payments);
     EXPECT_NE(ReadWholeFile("Data/Paiements.xml"), saved);
     EXPECT_EQ(Journal().size(), 1u);
+}
+
+// Acknowledged means in the file and in the journal: a change whose line cannot be written whole (the
+// journal, larger than the ledger, reaches a size limit first) is withdrawn, the file and the journal
+// left as they were, and refused with one error naming both. Once the limit is lifted, the same change
+// is kept.
+TEST_F(JournalRequestsTest, AChangeWhoseLineCannotBeWrittenIsWithdrawn) {
+    for (int i = 0; i < 12; ++i) {
+        Request("SETNOTECLIENT", "0123;note " + std::to_string(i) + " <b>X</b> =1+1");
+    }
+    const std::string ledger = ReadWholeFile("Data/Paiements.xml");
+    const std::string journal = ReadWholeFile(TJournalFile::FileName);
+    ASSERT_LT(ledger.size() + 100, journal.size());
+    fMessages.Clear();
+    {
+        TScopedFileSizeLimit limit(journal.size() + 20);
+        EXPECT_EQ(Request("SETNOTECLIENT", "0123;<b>X</b>\n=1+1 derniere"), "");
+    }
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), ledger);
+    EXPECT_EQ(ReadWholeFile(TJournalFile::FileName), journal);
+    EXPECT_EQ(Request("GETNOTECLIENT", "0123"), "0123;note 11 <b>X</b> =1+1");
+    const std::vector<std::string> shown = fMessages.Shown();
+    ASSERT_EQ(shown.size(), 1U);
+    EXPECT_NE(shown[0].find("ligne du journal non ecrite : ./Data/journal.txt : File too large ; "
+                            "modification annulee : SETNOTECLIENT 0123;<b>X</b>"),
+              std::string::npos)
+        << shown[0];
+
+    EXPECT_EQ(Request("SETNOTECLIENT", "0123;<b>X</b>\n=1+1 derniere"), "ok");
+    const std::vector<TJournalEntry> lines = Journal();
+    ASSERT_EQ(lines.size(), 13U);
+    EXPECT_EQ(lines.back().Numero, 13U);
+    EXPECT_EQ(lines.back().Somme, FileChecksumOf("Data/Paiements.xml"));
 }
 
 TEST_F(JournalRequestsTest, LongMessageIsQuotedByItsFirstBytes) {

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
+#include "journal/journal_file.h"
+#include "journal/ledger_found_different.h"
+#include "lfile_checksum.h"
 #include "lformat_unit.h"
 #include "support/captured_messages.h"
 #include "support/fake_udp_component.h"
+#include "support/file_faults.h"
 
 namespace {
 
@@ -244,4 +249,51 @@ TEST_F(ServerFormTest, BacksUpTheLedgerItReadAndBeforeTheFirstChangeOfEachDay) {
                             std::filesystem::directory_iterator()),
               2);
     EXPECT_TRUE(fMessages.Errors().empty());
+}
+
+// At start-up the file is compared with the checksum the journal's last line gives: found different
+// (here an edit from outside between two runs), it is said, a line says so with the checksum of the
+// file found, and the start-up backup keeps that file, so that the journal describes it again. A
+// start-up on the file the journal describes says nothing.
+TEST_F(ServerFormTest, ALedgerFoundDifferentFromTheJournalIsSaidJournaledAndKept) {
+    WriteData(EmptyLedger);
+    const auto run = [this](const std::function<void()>& During) {
+        fSockets.clear();
+        TKestrune_Form form(Sockets());
+        form.FormCreate();
+        During();
+        EXPECT_TRUE(form.FormClose());
+    };
+    run([this] {
+        Workstations().Deliver("SETNOTECLIENT;0123;rappeler", Workstation);
+        AwaitReplies(1);
+    });
+    const size_t lines = TJournalFile().ReadAll().size();
+    RewriteInPlaceKeepingTime("Data/Paiements.xml", "rappeler", "RAPPELER");
+    const std::string edited = ReadWholeFile("Data/Paiements.xml");
+    fMessages.Clear();
+    run([] {});
+    const std::vector<std::string> journal = TJournalFile().ReadAll();
+    ASSERT_EQ(journal.size(), lines + 2);
+    const std::optional<TJournalEntry> found = ParseJournalLine(journal[lines]);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Command, FoundDifferentCommand);
+    EXPECT_EQ(found->Somme, FileChecksumOf("Data/Paiements.xml"));
+    const std::optional<TJournalEntry> backup = ParseJournalLine(journal[lines + 1]);
+    ASSERT_TRUE(backup);
+    EXPECT_EQ(backup->Avant, "apres la ligne " + std::to_string(*found->Numero));
+    EXPECT_EQ(ReadWholeFile("Data/Sauvegardes/" + backup->Message), edited);
+    const auto saidDifferent = [this] {
+        const std::vector<std::string> warnings = fMessages.Warnings();
+        return std::count_if(warnings.begin(), warnings.end(), [](const std::string& Warning) {
+            return Warning.find("n'est pas le registre que decrit la derniere ligne du journal") !=
+                   std::string::npos;
+        });
+    };
+    EXPECT_EQ(saidDifferent(), 1);
+
+    fMessages.Clear();
+    run([] {});
+    EXPECT_EQ(TJournalFile().ReadAll().size(), lines + 3);
+    EXPECT_EQ(saidDifferent(), 0);
 }

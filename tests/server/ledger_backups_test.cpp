@@ -4,6 +4,7 @@
 
 #include "backups/backup_names.h"
 #include "journal/journal_file.h"
+#include "lfile_checksum.h"
 #include "lini_manager_unit.h"
 #include "server/server_fixture.h"
 #include "support/file_faults.h"
@@ -37,21 +38,27 @@ protected:
 } // namespace
 
 // A backup is the ledger's file as it stood when it was asked for, in a file of its own that the
-// saves after it never reach; its line in the journal comes before the lines of those saves.
-TEST_F(LedgerBackupsTest, ABackupIsTheFileAsItStoodAndItsLineComesBeforeTheChangesAfterIt) {
+// saves after it never reach. Its line, written once its file is whole, is stamped when it was asked
+// for, names the last line whose ledger it holds and carries its checksum.
+TEST_F(LedgerBackupsTest, ABackupIsTheFileAsItStoodAndItsLineSaysWhatItHolds) {
     const std::string before = ReadWholeFile("Data/Paiements.xml");
     EXPECT_EQ(fParts->Backups.Take(), "Paiements-20210601-120000.xml");
+    SetNow(EncodeDateTime(2021, 6, 1, 12, 0, 1));
     Request("ADDPAIEMENT", "FA10001;01/06/2021;30;ligne\n=1+1");
     EXPECT_TRUE(fParts->Backups.Wait());
     EXPECT_EQ(Backups(), std::vector<std::string>{"Paiements-20210601-120000.xml"});
     EXPECT_EQ(Backup("Paiements-20210601-120000.xml"), before);
     const std::vector<std::string> journal = TJournalFile().ReadAll();
     ASSERT_EQ(journal.size(), 2U);
-    EXPECT_EQ(journal[0], "01/06/2021 12:00:00 serveur sauvegarde facture=\"\" client=\"\" "
-                          "message=\"Paiements-20210601-120000.xml\" avant=\"\" apres=\"\"");
-    EXPECT_TRUE(journal[1].find(" ADDPAIEMENT ") != std::string::npos);
+    EXPECT_TRUE(journal[0].find(" ADDPAIEMENT ") != std::string::npos);
+    EXPECT_EQ(journal[1],
+              "01/06/2021 12:00:00.000 serveur sauvegarde facture=\"\" client=\"\" "
+              "message=\"Paiements-20210601-120000.xml\" avant=\"apres la ligne 0\" apres=\"\" numero=2 "
+              "somme=" +
+                  ChecksumText(*FileChecksumOf("Data/Sauvegardes/Paiements-20210601-120000.xml")));
 
     // Within the same second a second backup gets a name of its own, after the first.
+    SetNow(EncodeDateTime(2021, 6, 1, 12, 0, 0));
     EXPECT_EQ(fParts->Backups.Take(), "Paiements-20210601-120000-2.xml");
     EXPECT_TRUE(fParts->Backups.Wait());
     EXPECT_EQ(Backups(),
@@ -60,9 +67,11 @@ TEST_F(LedgerBackupsTest, ABackupIsTheFileAsItStoodAndItsLineComesBeforeTheChang
     EXPECT_TRUE(fMessages.Errors().empty());
 }
 
-// Once a day at most: the first save of a new day takes one, the others none.
-TEST_F(LedgerBackupsTest, OncePerDay) {
-    fParts->PaiementsXMLDBMgr.SetBeforeWrite([this] { fParts->Backups.TakeOncePerDay(); });
+// Once a day at most: the first save of a new day takes one, the others none. A ledger changed from
+// outside is not the server's: the day's backup waits for the save that writes the server's back. A
+// backup that fails has no line, and the next save tries again.
+TEST_F(LedgerBackupsTest, OncePerDayOfTheServersLedgerTriedAgainAfterAFailure) {
+    fParts->PaiementsXMLDBMgr.SetBeforeWrite([this] { fParts->Backups.TakeOncePerDay(*fStore); });
     fParts->Backups.Take();
     Request("ADDPAIEMENT", "FA10001;01/06/2021;10;");
     SetNow(EncodeDateTime(2021, 6, 2, 0, 0, 5));
@@ -73,6 +82,32 @@ TEST_F(LedgerBackupsTest, OncePerDay) {
     EXPECT_EQ(Backups(),
               (std::vector<std::string>{"Paiements-20210601-120000.xml", "Paiements-20210602-000005.xml"}));
     EXPECT_EQ(Backup("Paiements-20210602-000005.xml"), lastOfTheDay);
+
+    SetNow(EncodeDateTime(2021, 6, 3, 8, 0, 0));
+    RewriteInPlaceKeepingTime("Data/Paiements.xml", "<montant>30</montant>", "<montant>99</montant>");
+    Request("ADDPAIEMENT", "FA10001;03/06/2021;1;");
+    EXPECT_TRUE(fParts->Backups.Wait());
+    EXPECT_EQ(Backups().size(), 2U);
+    EXPECT_EQ(ReadWholeFile("Data/Paiements.xml").find("<montant>99</montant>"), std::string::npos);
+    // The backups' folder unusable for one save.
+    fs::rename(TLedgerBackups::FolderName, "Data/ailleurs");
+    WriteWholeFile(TLedgerBackups::FolderName, "pas un dossier");
+    SetNow(EncodeDateTime(2021, 6, 3, 8, 0, 1));
+    Request("SETNOTECLIENT", "0123;a");
+    EXPECT_EQ(fMessages.Errors().size(), 1U);
+    fs::remove(TLedgerBackups::FolderName);
+    fs::rename("Data/ailleurs", TLedgerBackups::FolderName);
+    SetNow(EncodeDateTime(2021, 6, 3, 8, 0, 2));
+    const std::string theServers = ReadWholeFile("Data/Paiements.xml");
+    Request("SETNOTECLIENT", "0123;b");
+    EXPECT_TRUE(fParts->Backups.Wait());
+    ASSERT_EQ(Backups().size(), 3U);
+    EXPECT_EQ(Backup(Backups()[2]), theServers);
+    size_t backupLines = 0;
+    for (const std::string& line : TJournalFile().ReadAll()) {
+        backupLines += line.find(" sauvegarde ") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(backupLines, 3U);
 }
 
 // The backups of the last days kept, and the newest whatever its age; the other files of the
@@ -105,8 +140,8 @@ TEST_F(LedgerBackupsTest, KeepsTheDaysTheSettingsSayAndTheNewest) {
     // An absent key is noted, as any setting's; a value that is not a number of days is a warning.
     EXPECT_EQ(fMessages.Warnings(),
               (std::vector<std::string>{"TListOfPairOfStrings.getValue: parametre n'existe pas : Jours",
-                                        "Parametres.ini : [sauvegarde] Jours illisible : -3 ; toutes les "
-                                        "sauvegardes sont gardees"}));
+                                        "Parametres.ini : [sauvegarde] Jours=-3 n'est pas un nombre de "
+                                        "jours : toutes les sauvegardes sont gardees"}));
 }
 
 // A backup that cannot be written is an error in the trace; the caller goes on, and a change saved
@@ -118,6 +153,7 @@ TEST_F(LedgerBackupsTest, ABackupThatCannotBeWrittenIsAnErrorNeverAStop) {
         EXPECT_FALSE(fParts->Backups.Wait());
     }
     EXPECT_EQ(Backups(), std::vector<std::string>{});
+    EXPECT_TRUE(TJournalFile().ReadAll().empty());
     ASSERT_EQ(fMessages.Errors().size(), 1U);
     EXPECT_EQ(fMessages.Errors()[0], "TLedgerBackups: sauvegarde du registre non ecrite : ecriture de "
                                      "./Data/Sauvegardes/Paiements-20210601-120000.xml.tmp : File too large");

@@ -1,3 +1,4 @@
+#include "lfile_checksum.h"
 #include "tools/purge_sans_code.h"
 
 #include "journal/journal_file.h"
@@ -14,25 +15,32 @@ protected:
     }
 };
 
-std::string RemovalLine(const std::string& Facture, const std::string& Client) {
-    return FormatJournalLine({.Stamp = "01/06/2021 12:00:00",
+// The line of a record deleted: the last of the purge's lines carries the checksum of the ledger saved.
+std::string RemovalLine(const std::string& Facture, const std::string& Client, unsigned long long Numero,
+                        bool Last = false) {
+    return FormatJournalLine({.Stamp = "01/06/2021 12:00:00.000",
                               .Sender = "operateur",
                               .Command = "purge-sans-code",
                               .Facture = Facture,
                               .Client = Client,
                               .Message = "",
                               .Avant = "sans code",
-                              .Apres = "supprime"});
+                              .Apres = "supprime",
+                              .Numero = Numero,
+                              .Somme = Last ? FileChecksumOf("Data/Paiements.xml") : std::nullopt});
 }
 
 const std::vector<std::string> Headings = {
     "-----------------------", "Suppression des factures sans code", "-----------------------",
     "-----------------------", "Suppression des clients sans code",  "-----------------------"};
 
-// The backup every purge takes first, and its line.
+// The backup every purge takes first, and its line, written once its copy is done.
 const std::string Backup = "Data/Sauvegardes/Paiements-20210601-120000.xml";
-const std::string BackupLine = "01/06/2021 12:00:00 serveur sauvegarde facture=\"\" client=\"\" "
-                               "message=\"Paiements-20210601-120000.xml\" avant=\"\" apres=\"\"";
+std::string BackupLine(unsigned long long Numero) {
+    return "01/06/2021 12:00:00.000 serveur sauvegarde facture=\"\" client=\"\" "
+           "message=\"Paiements-20210601-120000.xml\" avant=\"apres la ligne 0\" apres=\"\" numero=" +
+           std::to_string(Numero) + " somme=" + ChecksumText(*FileChecksumOf(Backup));
+}
 
 } // namespace
 
@@ -55,8 +63,8 @@ TEST_F(PurgeSansCodeTest, DeletesWhatLacksItsCodeWithinTheRangesAndSaves) {
     EXPECT_TRUE(fParts->Backups.Wait());
     EXPECT_EQ(ReadWholeFile(Backup), xml);
     EXPECT_EQ(TJournalFile().ReadAll(),
-              (std::vector<std::string>{BackupLine, RemovalLine("FA24001", "0123"),
-                                        RemovalLine("FA30000", "0042"), RemovalLine("", "0042")}));
+              (std::vector<std::string>{RemovalLine("FA24001", "0123", 1), RemovalLine("FA30000", "0042", 2),
+                                        RemovalLine("", "0042", 3, true), BackupLine(4)}));
     EXPECT_EQ(fYields, 13001 + 1000);
     EXPECT_EQ(fConsole.ProgressBar3.Max, 1000);
     EXPECT_EQ(fConsole.ProgressBar3.Position, 999);
@@ -91,5 +99,6 @@ TEST_F(PurgeSansCodeTest, AConsistentLedgerIsRewrittenUnchanged) {
     WriteWholeFile("Data/Paiements.xml", "changed behind its back");
     EXPECT_TRUE(Purge());
     EXPECT_EQ(ReadWholeFile("Data/Paiements.xml"), xml);
-    EXPECT_EQ(TJournalFile().ReadAll(), std::vector<std::string>{BackupLine});
+    EXPECT_TRUE(fParts->Backups.Wait());
+    EXPECT_EQ(TJournalFile().ReadAll(), std::vector<std::string>{BackupLine(1)});
 }

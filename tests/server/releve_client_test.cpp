@@ -3,6 +3,7 @@
 #include "lprintable_line.h"
 #include "reports/report_columns.h"
 #include "reports/rtf_writer.h"
+#include "support/money.h"
 
 namespace {
 
@@ -115,29 +116,54 @@ TEST_F(ReleveClientTest, AmountsArePaddedByTheirWeight) {
 
 TEST(ReportColumns, TheAmountInWordsStatesTheRoundedTotal) {
     const struct {
-        double euros;
+        const char* euros;
         const char* words;
     } cases[] = {
-        {1234.56, "MILLE DEUX CENT TRENTE-QUATRE EUROS 56."},
-        {1234.05, "MILLE DEUX CENT TRENTE-QUATRE EUROS 5."},
-        {1234.999, "MILLE DEUX CENT TRENTE-CINQ EUROS 0."},
-        {0, "ZERO EUROS 0."},
+        {"1234.56", "MILLE DEUX CENT TRENTE-QUATRE EUROS 56."},
+        {"1234.05", "MILLE DEUX CENT TRENTE-QUATRE EUROS 5."},
+        {"1234.999", "MILLE DEUX CENT TRENTE-CINQ EUROS 0."},
+        {"0", "ZERO EURO 0."},
+        {"0,5", "ZERO EURO 50."},
+        {"1", "UN EURO 0."},
+        {"1,01", "UN EURO 1."},
+        {"2", "DEUX EUROS 0."},
+        {"21", "VINGT ET UN EUROS 0."},
+        {"71", "SOIXANTE ET ONZE EUROS 0."},
+        {"80", "QUATRE-VINGTS EUROS 0."},
+        {"81", "QUATRE-VINGT-UN EUROS 0."},
+        {"100", "CENT EUROS 0."},
+        {"200", "DEUX CENTS EUROS 0."},
+        {"1000", "MILLE EUROS 0."},
+        {"80000", "QUATRE-VINGT MILLE EUROS 0."},
+        {"200000", "DEUX CENT MILLE EUROS 0."},
+        {"1000000", "UN MILLION D'EUROS 0."},
+        {"1000000,07", "UN MILLION D'EUROS 7."},
+        {"2000000", "DEUX MILLIONS D'EUROS 0."},
+        {"2500000", "DEUX MILLIONS CINQ CENT MILLE EUROS 0."},
+        {"3000000", "TROIS MILLIONS D'EUROS 0."},
+        {"200000000", "DEUX CENTS MILLIONS D'EUROS 0."},
+        {"1000000001", "UN MILLIARD UN EUROS 0."},
+        {"1000000000", "UN MILLIARD D'EUROS 0."},
+        {"999999999,99",
+         "NEUF CENT QUATRE-VINGT-DIX-NEUF MILLIONS NEUF CENT QUATRE-VINGT-DIX-NEUF MILLE NEUF CENT "
+         "QUATRE-VINGT-DIX-NEUF EUROS 99."},
         // A credit: its size in words and cents, owed to the client.
-        {-50.25, "CINQUANTE EUROS 25 EN VOTRE FAVEUR."},
-        {-1234.05, "MILLE DEUX CENT TRENTE-QUATRE EUROS 5 EN VOTRE FAVEUR."},
-        {-0.999, "UN EUROS 0 EN VOTRE FAVEUR."},
-        {-0.004, "ZERO EUROS 0."},
+        {"-50.25", "CINQUANTE EUROS 25 EN VOTRE FAVEUR."},
+        {"-1234.05", "MILLE DEUX CENT TRENTE-QUATRE EUROS 5 EN VOTRE FAVEUR."},
+        {"-0.999", "UN EURO 0 EN VOTRE FAVEUR."},
+        {"-0.004", "ZERO EURO 0."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.euros);
-        EXPECT_EQ(EurosInWords(c.euros), c.words);
+        EXPECT_EQ(EurosInWords(Euros(c.euros)), c.words);
     }
-    EXPECT_EQ(EurosText(1234.999), "1 235,00");
+    EXPECT_EQ(EurosText(Euros("1234.999")), "1 235,00");
 }
 
-// Overpaid invoices list no line: the total alone says what the client is owed. The fixture's hostile
-// texts (markup, a line break and a formula in a note, an escape sequence) change no figure.
-TEST_F(ReleveClientTest, ACreditIsStatedAsTheClientsAndAZeroFromBelowAsZero) {
+// What the statement says after its invoice lines, for a debt, a credit and nothing due; an overpaid
+// invoice has its own line, so the lines add up to the total. The fixture's hostile texts (markup, a
+// line break and a formula in a note, an escape sequence) change no figure.
+TEST_F(ReleveClientTest, TheLinesAddUpAndTheLastLineSaysWhatIsDue) {
     const std::string note = "virement\n=1+1";
     LoadLedger(
         {{"0101",
@@ -148,27 +174,52 @@ TEST_F(ReleveClientTest, ACreditIsStatedAsTheClientsAndAZeroFromBelowAsZero) {
             {{"1", "12/05/2021", "150,25", note}},
             "&lt;b&gt;X&lt;/b&gt;"}}},
          // 99,996 less 100 leaves -0,004, which is 0 once rounded to the cent.
-         {"0102", {{"FA40002", "surpaye", "10/05/2021", "99,996", {{"1", "12/05/2021", "100", note}}}}}});
-    LoadClientBase(
-        {"0101;<b>X</b>;BP 1\x1b[2J;DOUALA;CAMEROUN;;;", "0102;<b>X</b>;BP 2\x1b[1m;PARIS;FRANCE;;;"});
+         {"0102", {{"FA40002", "surpaye", "10/05/2021", "99,996", {{"1", "12/05/2021", "100", note}}}}},
+         // In binary floating point 100,10 - 33,37 lies just below 66,73, and truncated lost the cent.
+         {"0103", {{"FA40003", "partiel", "10/05/2021", "100,10", {{"1", "12/05/2021", "33,37", note}}}}},
+         {"0104",
+          {{"FA40004", "due", "10/05/2021", "1000"},
+           {"FA40005", "surpaye", "11/05/2021", "100", {{"1", "12/05/2021", "200", note}}}}}});
+    LoadClientBase({"0101;<b>X</b>;BP 1\x1b[2J;DOUALA;CAMEROUN;;;",
+                    "0102;<b>X</b>;BP 2\x1b[1m;PARIS;FRANCE;;;", "0103;<b>X</b>;=1+1;PARIS;FRANCE;;;",
+                    "0104;<b>X</b>;BP 4;PARIS;FRANCE;;;"});
+    const std::string gap(9, ' ');
     const struct {
         const char* client;
-        const char* total;
-        const char* words;
+        std::vector<std::string> lines;
     } cases[] = {
-        {"0101", "TOTAL DU :\t\t-50,25 euros soit -32 962  FCFA",
-         "RELEVE ARRETE A LA SOMME DE CINQUANTE EUROS 25 EN VOTRE FAVEUR."},
-        {"0102", "TOTAL DU :\t\t0,00 euros", "RELEVE ARRETE A LA SOMME DE ZERO EUROS 0."},
+        {"0101",
+         {"Trop percu sur FA40001    du 10/05/2021" + gap + "     -50,25 euros", "", "", "",
+          "TOTAL DU :\t\t-50,25 euros soit -32 962  FCFA", "", "",
+          "RELEVE ARRETE A LA SOMME DE CINQUANTE EUROS 25 EN VOTRE FAVEUR.", "",
+          "AVOIR A DEDUIRE DE VOTRE PROCHAIN REGLEMENT."}},
+        {"0102",
+         {"Trop percu sur FA40002    du 10/05/2021" + gap + "         0,00 euros", "", "", "",
+          "TOTAL DU :\t\t0,00 euros", "", "", "RELEVE ARRETE A LA SOMME DE ZERO EURO 0.", "",
+          "AUCUN REGLEMENT N'EST ATTENDU."}},
+        {"0103",
+         {"Solde sur FA40003         du 10/05/2021" + gap + "       66,73 euros", "", "", "",
+          "TOTAL DU :\t\t66,73 euros", "", "", "RELEVE ARRETE A LA SOMME DE SOIXANTE-SIX EUROS 73.", "",
+          "EN VOTRE AIMABLE REGLEMENT."}},
+        {"0104",
+         {"Facture FA40004            du 10/05/2021" + gap + "  1 000,00 euros",
+          "Trop percu sur FA40005    du 11/05/2021" + gap + "   -100,00 euros", "", "", "",
+          "TOTAL DU :\t\t900,00 euros", "", "", "RELEVE ARRETE A LA SOMME DE NEUF CENTS EUROS 0.", "",
+          "EN VOTRE AIMABLE REGLEMENT."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.client);
         EXPECT_NE(Request("RELEVECLIENT", c.client), "");
-        EXPECT_EQ(PreviewText(24), c.total);
-        EXPECT_EQ(PreviewText(27), c.words);
+        std::vector<std::string> lines;
+        for (size_t line = 21; line < fConsole.RichMemo1.Paragraphs.size(); ++line) {
+            lines.push_back(PreviewText(line));
+        }
+        EXPECT_EQ(lines, c.lines);
     }
     EXPECT_EQ(Request("PAVEPAIEMENTS", "FA40001"), "FA40001;-50,25");
     EXPECT_EQ(Request("PAVEPAIEMENTS", "FA40002"), "FA40002;0");
     EXPECT_EQ(Request("DETTECLIENT", "0102"), "0102;0;1;");
+    EXPECT_EQ(Request("DETTECLIENT", "0103"), "0103;67;50;");
     EXPECT_TRUE(fMessages.Errors().empty());
 }
 

@@ -24,7 +24,9 @@ TEST_F(RelevePaysVilleTest, StatementOfTheIndebtedClientsOfACountry) {
     LoadLedger({{"0201",
                  {{"FA20001", "due", "12/04/2021", "1200"},
                   {"FA20002", "partiel", "20/04/2021", "1000", {{"1", "01/05/2021", "400"}}},
-                  {"FA20003", "paye", "21/04/2021", "90", {{"1", "01/05/2021", "90"}}}}},
+                  {"FA20003", "paye", "21/04/2021", "90", {{"1", "01/05/2021", "90"}}},
+                  // Overpaid: its own line, so the client's lines add up to its total.
+                  {"FA20007", "surpaye", "22/04/2021", "1000", {{"1", "01/05/2021", "1100,50"}}}}},
                 {"0202", {{"FA20004", "", "01/05/2021", "250"}}},
                 {"0203", {{"FA20005", "paye", "01/05/2021", "70", {{"1", "01/05/2021", "70"}}}}},
                 {"0204", {{"FA20006", "due", "01/05/2021", "70"}}}});
@@ -55,11 +57,13 @@ TEST_F(RelevePaysVilleTest, StatementOfTheIndebtedClientsOfACountry) {
                                  "1 200,00 euros" + std::string(5 + 10, ' ') + "787 148 FCFA",
                              "[b12]Solde FA20002    20/04/2021" + std::string(5 + 9, ' ') + "600,00 euros" +
                                  std::string(5 + 10, ' ') + "393 574 FCFA",
+                             "[b12]Trop percu sur FA20007 22/04/2021" + std::string(5 + 7, ' ') +
+                                 "-100,50 euros" + std::string(5 + 10, ' ') + "-65 924 FCFA",
                              "",
-                             "<c>[bu12]Total du : 1 800,00 euros",
+                             "<c>[bu12]Total du : 1 699,50 euros",
                              "",
                              "",
-                             "[b14]TOTAL AU 01/06/2021 : 2 050,00 euros",
+                             "[b14]TOTAL AU 01/06/2021 : 1 949,50 euros",
                          }));
     EXPECT_TRUE(reply.starts_with("{\\rtf1"));
     // Every selected client counts on the progress bar, the one that owes nothing included.

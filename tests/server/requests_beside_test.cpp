@@ -146,16 +146,17 @@ TEST_F(RequestsBesideTest, AChangeIsAnsweredOnceItsSaveEndsAndUndoneWhenTheSaveF
 }
 
 // The program ends while a change is being saved: the change is taken in and journaled; what
-// still waits is left unanswered.
+// still waits, or arrives after, is left unanswered.
 TEST_F(RequestsBesideTest, TheEndTakesInTheChangeBeingSaved) {
     const std::string note = Request("GETNOTECLIENT", "0123");
     ServeBeside();
     Send(A, "ADDPAIEMENT", "FA20001;01/06/2021;30;acompte");
     Send(B, "SETNOTECLIENT", "0123;plus tard");
-    fParts->Dispatcher.FinishChange();
+    fParts->Dispatcher.Close();
+    EXPECT_FALSE(fParts->Dispatcher.onReceiveKestrune("SETNOTECLIENT", "0123;apres", C.Address, C.Port));
     EXPECT_EQ(fReplies, (std::vector<TReply>{{A, "ADDPAIEMENT", ""}}));
     EXPECT_EQ(TJournalFile().ReadAll().size(), 1u);
-    EXPECT_EQ(Request("GETNOTECLIENT", "0123"), note);
+    EXPECT_EQ("0123;" + fStore->Get("clients.client-code=0123.notes_publiques"), note);
 }
 
 // The operator's work from the window runs as a long request does.

@@ -19,10 +19,10 @@ TRichParagraph Paragraph(std::vector<TRichRun> Runs, TParaAlignment Alignment = 
     return {Alignment, std::move(Runs), breakFont};
 }
 
-// What follows the font table: the paragraphs.
+// What follows the font table and the page's setup: the paragraphs.
 std::string Body(const std::string& Rtf) {
-    const size_t start = Rtf.find("}}\n");
-    return start == std::string::npos ? Rtf : Rtf.substr(start + 3);
+    const size_t start = Rtf.find("\n\\pard");
+    return start == std::string::npos ? Rtf : Rtf.substr(start + 1);
 }
 
 std::string RunCommand(const std::string& Command) {
@@ -78,6 +78,10 @@ TEST(RtfWriter, WritesAPlainDocumentWithItsFontTable) {
     document.AddLine("TEST");
     EXPECT_EQ(DocumentToRtf(document),
               "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fnil Sans Serif;}}\n"
+              // A4, the PDF's margins of 22 mm, and "page n/N" at the foot of each page.
+              "\\paperw11906\\paperh16838\\margl1247\\margr1247\\margt1247\\margb1247\n"
+              "{\\footer\\pard\\qr\\plain\\f0\\fs20 page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}/"
+              "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}\\par}\n"
               "\\pard\\ql\\fs20 TEST\\par\n"
               "}\n");
     document.Paragraphs.push_back(Paragraph({{"x", Times(12)}}));

@@ -21,6 +21,7 @@ public:
         Bound = Accept;
         return Accept;
     }
+    std::string ListenFailure() const override { return Accept ? "" : "le port est deja pris"; }
     bool Connect(const std::string& Address, uint16_t Port) override {
         fDestination = {Address, Port};
         ++ConnectCalls;

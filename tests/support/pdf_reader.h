@@ -21,6 +21,13 @@ inline std::string PdfText(const std::string& File) {
     return PdfToolOutput("pdftotext", {"-layout", "-enc", "UTF-8", QString::fromStdString(File), "-"});
 }
 
+// The text of one page (from 1), as PdfText lays it out.
+inline std::string PdfPageText(const std::string& File, int Page) {
+    const QString page = QString::number(Page);
+    return PdfToolOutput(
+        "pdftotext", {"-layout", "-enc", "UTF-8", "-f", page, "-l", page, QString::fromStdString(File), "-"});
+}
+
 // pdfinfo: "Title:", "Pages:", "Page size:" lines.
 inline std::string PdfInfo(const std::string& File) {
     return PdfToolOutput("pdfinfo", {"-enc", "UTF-8", QString::fromStdString(File)});

@@ -10,6 +10,7 @@
 #include "reports/balance_agee.h"
 #include "server/tool_fixture.h"
 #include "support/file_faults.h"
+#include "support/money.h"
 #include "support/offscreen_application.h"
 #include "support/scoped_work_dir.h"
 #include "tools/historique_situations.h"
@@ -39,8 +40,10 @@ protected:
 TAgedBalance TwoDebtors() {
     TAgedBalance balance;
     balance.AsAt = EncodeDate(2021, 6, 1);
-    balance.Clients = {{"0101", "CENTRE", true, {{0, 500, 0, 1250.4, 0, 0}}},
-                       {"0102", "GARE", false, {{100, 0, 0, 0, 3200, 20}}}};
+    const TMoney none;
+    balance.Clients = {
+        {"0101", "CENTRE", true, {{none, Euros("500"), none, Euros("1250.4"), none, none}}},
+        {"0102", "GARE", false, {{Euros("100"), none, none, none, Euros("3200"), Euros("20")}}}};
     balance.Totals = balance.Clients[0].Euros;
     balance.Totals += balance.Clients[1].Euros;
     return balance;
@@ -63,10 +66,11 @@ TEST_F(ChartsTest, EveryDebtorsColourStandsOutOnWhite) {
     TAgedBalance balance;
     balance.AsAt = EncodeDate(2021, 6, 1);
     for (int i = 0; i < 10; ++i) {
-        balance.Clients.push_back({"01" + std::to_string(10 + i),
-                                   "<b>X</b>\x1b[2J =1+1",
-                                   false,
-                                   {{100.0 * (10 - i), 50, 0, 0, 0, 0}}});
+        balance.Clients.push_back(
+            {"01" + std::to_string(10 + i),
+             "<b>X</b>\x1b[2J =1+1",
+             false,
+             {{TMoney::FromCents(10000 * (10 - i)), Euros("50"), TMoney(), TMoney(), TMoney(), TMoney()}}});
         balance.Totals += balance.Clients.back().Euros;
     }
     const std::unique_ptr<QChart> chart = AgedBalanceChart(balance);

@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "chart_window.h"
@@ -172,6 +173,26 @@ TEST(TraceWindow, ShowsTenLabelsAndHidesWhenClosed) {
     EXPECT_FALSE(window.isVisible());
 }
 
+// The warnings of the start-up, the settings' among them, come before the trace window opens: it
+// shows them.
+TEST(TraceWindow, ShowsTheWarningsOfTheStartUp) {
+    OffscreenApplication();
+    TCapturedMessages messages;
+    std::filesystem::create_directory("Data");
+    WriteWholeFile("Data/Paiements.xml", LedgerXml({}));
+    WriteWholeFile("Data/Parametres.ini", "[general]\nComptaServerPort=4000\nClientsServerIP=127.0.0.1\n"
+                                          "ClientsServerPort=4001\n[sauvegarde]\nJours=trente\n");
+    TKestrune_Form form([] { return std::make_unique<TFakeUdpComponent>(); });
+    form.FormCreate();
+    TTraceWindow window(messages.Form());
+    const QString shown = window.findChild<QPlainTextEdit*>("Trace_Memo")->toPlainText();
+    EXPECT_TRUE(
+        shown.contains("---Warning---\nParametres.ini : [sauvegarde] Jours=trente n'est pas un nombre "
+                       "de jours : toutes les sauvegardes sont gardees"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("parametre n'existe pas : PostesAutorises")) << shown.toStdString();
+}
+
 // The client side changes a follow label every tick: that repaints the labels, never the memo,
 // which is repainted only when a line comes, once per pass of the event loop.
 TEST(TraceWindow, RepaintsTheMemoOnlyWhenTheMemoChanges) {
@@ -272,8 +293,9 @@ TEST(MainWindow, TheShownReportIsSavedAsPdfWholeOrNotAtAll) {
 
     ChooseInNextFileDialog(file);
     save->click();
-    EXPECT_EQ(PdfLines(PdfText(file)), (std::vector<std::string>{"FACTURES SENEGAL DUES AU 01/06/2021",
-                                                                 "TOTAL AU 01/06/2021 : 0,00 euros", "1"}));
+    EXPECT_EQ(PdfLines(PdfText(file)),
+              (std::vector<std::string>{"FACTURES SENEGAL DUES AU 01/06/2021",
+                                        "TOTAL AU 01/06/2021 : 0,00 euros", "page 1/1"}));
     EXPECT_NE(PdfInfo(file).find("Title:           FACTURES SENEGAL DUES AU 01/06/2021\n"),
               std::string::npos);
     EXPECT_TRUE(messages.Errors().empty());

@@ -18,6 +18,7 @@
 #include "reports/balance_agee_table.h"
 #include "support/captured_messages.h"
 #include "support/hostile_texts.h"
+#include "support/money.h"
 #include "support/offscreen_application.h"
 #include "trace_window.h"
 #include "ui_text.h"
@@ -38,7 +39,8 @@ protected:
     TAgedBalance Balance() const {
         TAgedBalance balance;
         balance.AsAt = EncodeDate(2021, 6, 1);
-        balance.Clients = {{"0101", GetParam(), false, {{0, 500, 0, 0, 0, 0}}}};
+        balance.Clients = {
+            {"0101", GetParam(), false, {{TMoney(), Euros("500"), TMoney(), TMoney(), TMoney(), TMoney()}}}};
         balance.Totals = balance.Clients[0].Euros;
         return balance;
     }

@@ -99,7 +99,7 @@ TEST_F(ReportPdfTest, AStatementReadsBackLineByLineOnAnA4PageWithItsTitleAndItsF
                   "OBJET : RELEVE DES FACTURES DUES", "Facture FA10001 du 10/05/2021 1 234,56 euros",
                   "Solde sur FA10003 du 15/05/2021 5,00 euros", "TOTAL DU : 1 239,56 euros soit 813 098 FCFA",
                   "RELEVE ARRETE A LA SOMME DE MILLE DEUX CENT TRENTE-NEUF EUROS 56.",
-                  "EN VOTRE AIMABLE REGLEMENT.", "1"}));
+                  "EN VOTRE AIMABLE REGLEMENT.", "page 1/1"}));
     const std::string info = PdfInfo(file);
     EXPECT_NE(
         info.find("Title:           RELEVE DES FACTURES DUES AU 01/06/2021 - PHARMACIE DU CENTRE (0101)\n"),
@@ -114,32 +114,164 @@ TEST_F(ReportPdfTest, AStatementReadsBackLineByLineOnAnA4PageWithItsTitleAndItsF
     }
 }
 
-// A country's statement runs over as many pages as it needs, numbered, without losing a line.
-TEST_F(ReportPdfTest, ALongCountryStatementGoesOnToNumberedPages) {
-    LoadWithSenegal({}, {});
+// The lines of each page of File, in order.
+std::vector<std::vector<std::string>> Pages(const std::string& File) {
+    const std::string info = PdfInfo(File);
+    const int count = std::atoi(InfoLine(info, "Pages:").substr(6).c_str());
+    std::vector<std::vector<std::string>> pages;
+    for (int page = 1; page <= count; ++page) {
+        pages.push_back(PdfLines(PdfPageText(File, page)));
+    }
+    return pages;
+}
+
+// Every page ends with "page n/N"; every page after the first begins with Head. Answers the lines of
+// the pages without them, page by page.
+std::vector<std::vector<std::string>> Bodies(const std::vector<std::vector<std::string>>& Pages,
+                                             const std::string& Head) {
+    std::vector<std::vector<std::string>> bodies;
+    for (size_t page = 0; page < Pages.size(); ++page) {
+        SCOPED_TRACE("page " + std::to_string(page + 1));
+        std::vector<std::string> lines = Pages[page];
+        EXPECT_GE(lines.size(), page == 0 ? 1u : 2u);
+        if (lines.empty()) {
+            bodies.emplace_back();
+            continue;
+        }
+        EXPECT_EQ(lines.back(), "page " + std::to_string(page + 1) + "/" + std::to_string(Pages.size()));
+        lines.pop_back();
+        if (page > 0 && !lines.empty()) {
+            EXPECT_EQ(lines.front(), Head);
+            lines.erase(lines.begin());
+        }
+        bodies.push_back(std::move(lines));
+    }
+    return bodies;
+}
+
+// A country's statement runs over as many pages as it needs without losing a line: a client's block
+// whole on one page when it fits, its heading again with "(suite)" when it does not, never a page
+// ending on a heading nor one starting with a total.
+TEST_F(ReportPdfTest, ALongCountryStatementKeepsEachClientTogether) {
+    std::vector<TFactureData> many;
+    for (int i = 0; i < 70; ++i) {
+        many.push_back({"FA3" + std::to_string(1000 + i), "due", "01/05/2021", "10"});
+    }
+    LoadWithSenegal({{"0999", many}}, {"0999;<b>LONGUE</b> =1+1;BP 9;DAKAR;SENEGAL;;;"});
     TBequille bequille;
     const std::string file = Written(
         TRelevePaysVille(*fStore, *fDebts, *fClients, bequille, fConsole).RelevePaysVilleDocument("SENEGAL"));
-    // The page numbers apart, the lines in the order written.
+    const auto bodies = Bodies(Pages(file), "FACTURES SENEGAL DUES AU 01/06/2021");
+    for (size_t page = 0; page < bodies.size(); ++page) {
+        SCOPED_TRACE("page " + std::to_string(page + 1));
+        const std::vector<std::string>& body = bodies[page];
+        ASSERT_FALSE(body.empty());
+        auto start = body.begin();
+        start += start->ends_with(" (suite)") ? 1 : 0;
+        EXPECT_FALSE(start->starts_with("Total du")) << *start;
+        // A heading is the company, the code and contact, the telephones: an invoice follows it.
+        const std::string& last = body.back();
+        EXPECT_TRUE(last.starts_with("Total du") || last.starts_with("FA") || last.starts_with("TOTAL AU"))
+            << last;
+    }
+}
+
+// The same statement's pages: numbered, headed after the first, a long client's heading again with
+// "(suite)", no line lost, and no other font than the statement's own.
+TEST_F(ReportPdfTest, ALongCountryStatementGoesOnToNumberedHeadedPages) {
+    std::vector<TFactureData> many;
+    for (int i = 0; i < 70; ++i) {
+        many.push_back({"FA3" + std::to_string(1000 + i), "due", "01/05/2021", "10"});
+    }
+    LoadWithSenegal({{"0999", many}}, {"0999;<b>LONGUE</b> =1+1;BP 9;DAKAR;SENEGAL;;;"});
+    TBequille bequille;
+    const std::string file = Written(
+        TRelevePaysVille(*fStore, *fDebts, *fClients, bequille, fConsole).RelevePaysVilleDocument("SENEGAL"));
+    const std::string title = "FACTURES SENEGAL DUES AU 01/06/2021";
+    const auto bodies = Bodies(Pages(file), title);
+    ASSERT_GT(bodies.size(), 2u);
     std::vector<std::string> lines;
-    std::vector<std::string> pageNumbers;
-    for (std::string& line : PdfLines(PdfText(file))) {
-        const bool number =
-            std::all_of(line.begin(), line.end(), [](char C) { return C >= '0' && C <= '9'; });
-        (number ? pageNumbers : lines).push_back(std::move(line));
+    bool continued = false;
+    for (size_t page = 0; page < bodies.size(); ++page) {
+        SCOPED_TRACE("page " + std::to_string(page + 1));
+        const std::vector<std::string>& body = bodies[page];
+        ASSERT_FALSE(body.empty());
+        std::vector<std::string>::const_iterator start = body.begin();
+        if (start->ends_with(" (suite)")) {
+            EXPECT_EQ(*start, "<b>LONGUE</b> =1+1 - 0999 (suite)");
+            continued = true;
+            ++start;
+        }
+        lines.insert(lines.end(), start, body.end());
     }
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "FACTURES SENEGAL DUES AU 01/06/2021");
-    EXPECT_EQ(lines.back(), "TOTAL AU 01/06/2021 : 4 000,00 euros");
+    EXPECT_TRUE(continued);
+    EXPECT_EQ(lines.front(), title);
+    EXPECT_EQ(lines.back(), "TOTAL AU 01/06/2021 : 4 700,00 euros");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Total du : 100,00 euros"), 40);
-    const std::string info = PdfInfo(file);
-    EXPECT_NE(info.find("Title:           FACTURES SENEGAL DUES AU 01/06/2021\n"), std::string::npos);
-    ASSERT_GT(pageNumbers.size(), 1u);
-    for (size_t page = 0; page < pageNumbers.size(); ++page) {
-        EXPECT_EQ(pageNumbers[page], std::to_string(page + 1));
+    EXPECT_NE(PdfInfo(file).find("Title:           " + title + "\n"), std::string::npos);
+    // The heads and the numbers in a font the statement already draws.
+    EXPECT_EQ(Fonts(file).size(), 2u);
+}
+
+// A statement of 500 invoices: its pages after the first say whose it is, and the total, its words
+// and the closing line stay with the last invoice line.
+TEST_F(ReportPdfTest, ALongStatementEndsWithItsLastInvoicesAndSaysWhoseEachPageIs) {
+    std::vector<TFactureData> factures;
+    for (int i = 0; i < 500; ++i) {
+        factures.push_back({"FA" + std::to_string(50000 + i), "due", "01/05/2021", "1,01"});
     }
-    EXPECT_NE(info.find("Pages:           " + std::to_string(pageNumbers.size()) + "\n"), std::string::npos)
-        << info;
+    LoadLedger({{"0101", factures}});
+    LoadClientBase({"0101;<b>X</b> =1+1;BP 1205 AKWA;DOUALA;CAMEROUN;;;"});
+    TBequille bequille;
+    const std::optional<TRichDocument> releve =
+        TReleveClient(*fStore, *fDebts, *fClients, bequille, fConsole).ReleveClientDocument("0101");
+    ASSERT_TRUE(releve);
+    const std::string file = Written(*releve);
+    const auto bodies = Bodies(Pages(file), "RELEVE DES FACTURES DUES AU 01/06/2021 - <b>X</b> =1+1 (0101)");
+    ASSERT_GT(bodies.size(), 5u);
+    size_t listed = 0;
+    for (const auto& body : bodies) {
+        listed += static_cast<size_t>(std::count_if(body.begin(), body.end(), [](const std::string& Line) {
+            return Line.starts_with("Facture FA");
+        }));
+    }
+    EXPECT_EQ(listed, 500u);
+    const std::vector<std::string>& last = bodies.back();
+    ASSERT_GE(last.size(), 4u);
+    EXPECT_TRUE(last[last.size() - 4].starts_with("Facture FA50499")) << last[last.size() - 4];
+    EXPECT_EQ(last[last.size() - 3], "TOTAL DU : 505,00 euros soit 331 258 FCFA");
+    EXPECT_EQ(last[last.size() - 2], "RELEVE ARRETE A LA SOMME DE CINQ CENT CINQ EUROS 0.");
+    EXPECT_EQ(last.back(), "EN VOTRE AIMABLE REGLEMENT.");
+    EXPECT_EQ(Fonts(file).size(), 2u);
+}
+
+// A company or address too long for one line wraps under its own first line, not back under the
+// label beside it.
+TEST_F(ReportPdfTest, TheAddressBlockWrapsAsABlock) {
+    const std::string societe = "ETABLISSEMENTS PHARMACEUTIQUES PARAPHARMACEUTIQUES LITTORAUX";
+    ASSERT_EQ(societe.size(), 60u);
+    LoadClientBase({"0101;" + societe + ";BP 1205 AKWA;DOUALA;CAMEROUN;;;"});
+    TBequille bequille;
+    const std::string file =
+        Written(*TReleveClient(*fStore, *fDebts, *fClients, bequille, fConsole).ReleveClientDocument("0101"));
+    // Each line of the boxes' layout as its left edge and its words.
+    const std::string boxes = WordBoxes(file);
+    std::vector<double> edges;
+    for (size_t at = boxes.find("<line "); at != std::string::npos; at = boxes.find("<line ", at + 1)) {
+        const size_t end = boxes.find("</line>", at);
+        const std::string line = boxes.substr(at, end - at);
+        for (const std::string word : {"ETABLISSEMENTS", "PARAPHARMACEUTIQUES", "LITTORAUX", "AKWA"}) {
+            if (line.find(">" + word + "<") != std::string::npos) {
+                const size_t x = line.find("xMin=\"");
+                edges.push_back(std::stod(line.substr(x + 6)));
+                break;
+            }
+        }
+    }
+    ASSERT_GE(edges.size(), 3u) << boxes;
+    for (const double edge : edges) {
+        EXPECT_NEAR(edge, edges.front(), 0.5);
+    }
 }
 
 class ReportPdfOutsideTextTest : public testing::TestWithParam<std::string> {
@@ -159,9 +291,9 @@ TEST_P(ReportPdfOutsideTextTest, ACompanyFromOutsideIsPrintedAsTheTextItIs) {
                            {paLeft, {{"OBJET", face}}, face}};
     const std::string file = "hostile.pdf";
     WriteWholeFile(file, ReportPdf(document));
-    EXPECT_EQ(
-        PdfLines(PdfText(file)),
-        (std::vector<std::string>{"A L'ATTENTION DE :", PrintableLine(GetParam()) + " fin", "OBJET", "1"}));
+    EXPECT_EQ(PdfLines(PdfText(file)),
+              (std::vector<std::string>{"A L'ATTENTION DE :", PrintableLine(GetParam()) + " fin", "OBJET",
+                                        "page 1/1"}));
     EXPECT_NE(PdfInfo(file).find("Title:           RELEVE - " + PrintableLine(GetParam()) + "\n"),
               std::string::npos);
 }

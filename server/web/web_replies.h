@@ -1,0 +1,29 @@
+#pragma once
+// The command table's replies, field lists with decimal commas and French dates, as the JSON the
+// web service answers. Pure functions of the reply texts.
+#include <map>
+#include <string>
+#include <vector>
+
+// The fields of a reply, Width to a row; a last separator ending the list adds no row.
+std::vector<std::vector<std::string>> ReplyRows(const std::string& Reply, size_t Width);
+
+// GRILLECLIENTS with SCORESCLIENTS: [{code, societe, dette, ville, pays, score}].
+std::string ClientsJson(const std::string& Grid, const std::string& Scores);
+// GRILLEFACTURES with what is left on each invoice (F -> PAVEPAIEMENTS amount):
+// [{numero, date, montant, statut, reste}].
+std::string FacturesJson(const std::string& Grid, const std::map<std::string, std::string>& Restes);
+// GRILLEPAIEMENTS: [{index, date, montant, note}].
+std::string PaiementsJson(const std::string& Grid);
+// LISTEFACTURESPARECHEANCE: [{echeance, societe, facture, reste, montant, client}]; montant only for
+// an invoice partly paid while still "due" (the reply's "left/amount"), else null.
+std::string EcheancesJson(const std::string& Reply);
+// SITUATIONSCLIENTS: [{code, factures: [{numero, date, montant, statut, reste}]}], reste null but
+// for a "partiel" invoice.
+std::string SituationsJson(const std::string& Reply);
+// DATARELANCECLIENT and DATARESUMEPAIEMENTS: {adresse, objet, lignes: [...]}, and the bank of the
+// dunning letter (banque) when WithBank; null when the reply is empty.
+std::string MailJson(const std::string& Reply, bool WithBank);
+// BALANCEAGEE: {clients: [{code, societe, non_echu, de_1_a_30, de_31_a_60, de_61_a_90, plus_de_90,
+// date_illisible, total}], total: {...}}.
+std::string BalanceAgeeJson(const std::string& Reply);
