@@ -18,11 +18,11 @@ bool TBackupName::operator<(const TBackupName& Other) const {
 }
 
 std::string BackupFileName(TDateTime Taken, int Rank) {
-    int year, month, day, hour, minute, second;
-    DecodeDate(Taken, year, month, day);
-    DecodeTime(Taken, hour, minute, second);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", year, month, day, hour, minute, second);
+    // Named after the second it was taken in, never rounded up to one not yet come: a restore to a
+    // moment finds every backup taken by then. "dd/mm/yyyy hh:nn:ss.zzz"
+    const std::string moment = MillisecondsToStr(MillisecondsOf(Taken));
+    const std::string stamp = moment.substr(6, 4) + moment.substr(3, 2) + moment.substr(0, 2) + "-" +
+                              moment.substr(11, 2) + moment.substr(14, 2) + moment.substr(17, 2);
     return Prefix + stamp + (Rank > 1 ? "-" + std::to_string(Rank) : "") + Extension;
 }
 

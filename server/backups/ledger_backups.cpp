@@ -84,22 +84,23 @@ std::string TLedgerBackups::Take() {
     const TDateTime oldest = fKeptDays > 0 ? now - fKeptDays : 0;
     fCopy = std::async(std::launch::async,
                        [this, ledger, oldest, kept = fKept, outcome = std::move(asked)]() mutable {
-        const std::string path = std::string(FolderName) + "/" + outcome.Name;
-        if (CopyFileAtomically(ledger, path, outcome.Failure)) {
-            // Read back from the disk: the line's checksum is that of the backup as it lies there.
-            const std::optional<uint64_t> checksum = FileChecksumOf(path);
-            outcome.Failure = checksum ? "" : path + " : relecture impossible";
-            outcome.Checksum = checksum.value_or(0);
-        }
-        if (outcome.Failure.empty() && oldest > 0) {
-            outcome.Warnings = Prune(FolderName, oldest, outcome.Name, kept);
-        }
-        ::close(ledger);
-        // Told on the event loop, so that the journal and the trace hear of it at once.
-        QMetaObject::invokeMethod(
-            &fContext, [this] { ReportWhenDone(); }, Qt::QueuedConnection);
-        return outcome;
-    });
+                           const std::string path = std::string(FolderName) + "/" + outcome.Name;
+                           if (CopyFileAtomically(ledger, path, outcome.Failure)) {
+                               // Read back from the disk: the line's checksum is that of the backup as it
+                               // lies there.
+                               const std::optional<uint64_t> checksum = FileChecksumOf(path);
+                               outcome.Failure = checksum ? "" : path + " : relecture impossible";
+                               outcome.Checksum = checksum.value_or(0);
+                           }
+                           if (outcome.Failure.empty() && oldest > 0) {
+                               outcome.Warnings = Prune(FolderName, oldest, outcome.Name, kept);
+                           }
+                           ::close(ledger);
+                           // Told on the event loop, so that the journal and the trace hear of it at once.
+                           QMetaObject::invokeMethod(
+                               &fContext, [this] { ReportWhenDone(); }, Qt::QueuedConnection);
+                           return outcome;
+                       });
     return name;
 }
 

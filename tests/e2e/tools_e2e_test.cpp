@@ -169,7 +169,7 @@ TEST_F(ToolsE2ETest, TheLedgerComesBackAsItStoodBetweenTwoChangesOrAsABackupHold
     const std::string afterFirst = ReadWholeFile("Data/Paiements.xml");
     const std::string firstStamp = Lines(ReadWholeFile("Data/journal.txt")).back().substr(0, 19);
     // The next change in a later second, so that a moment lies between the two.
-    while (DateTimeToStr(Now()) == firstStamp) {
+    while (MillisecondsToStr(MillisecondsOf(Now())).substr(0, 19) == firstStamp) {
         QThread::msleep(20);
     }
     EXPECT_EQ(Request("ADDPAIEMENT", "FA10001;01/06/2021;50;"), "");
@@ -422,7 +422,7 @@ TEST_F(ToolsE2ETest, StatementsAsPdfBesideARunningServer) {
                   "OBJET : RELEVE DES FACTURES DUES", "Facture FA10001 du 05/03/2019 1 250,40 euros",
                   "TOTAL DU : 1 250,40 euros soit 820 209 FCFA",
                   "RELEVE ARRETE A LA SOMME DE MILLE DEUX CENT CINQUANTE EUROS 40.",
-                  "EN VOTRE AIMABLE REGLEMENT.", "1"}));
+                  "EN VOTRE AIMABLE REGLEMENT.", "page 1/1"}));
     const std::string info = PdfInfo("releve.pdf");
     EXPECT_NE(info.find("Title:           RELEVE DES FACTURES DUES AU " + today +
                         " - PHARMACIE DU CENTRE (0001)\n"),
