@@ -9,7 +9,7 @@ namespace {
 
 // An amount that is not a number counts for nothing, as in the debts.
 TMontant MontantOf(const std::string& Text) {
-    return SM.IsAReal(Text) ? SM.TryMyStrToFloat(Text).value_or(0) : 0;
+    return SM.IsAReal(Text) ? TMoney::FromText(Text).value_or(TMontant()) : TMontant();
 }
 
 } // namespace
@@ -36,7 +36,7 @@ TClientAccount ReadClientAccount(const TXMLDBManager& Store, const TDebtSnapshot
 }
 
 TMontant SumOf(const std::vector<TMontant>& Amounts) {
-    TMontant sum = 0;
+    TMontant sum;
     for (const TMontant amount : Amounts) {
         sum += amount;
     }

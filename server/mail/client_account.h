@@ -6,18 +6,18 @@
 #include <vector>
 
 #include "lformat_unit.h"
+#include "lmoney.h"
 
 class TDebtSnapshot;
 class TXMLDBManager;
 
-// The amounts of the dunning runs and the days to pay, as the ledger's debts give them: every amount
-// they hold, add or compare has this type, so that it follows the ledger's own amounts.
-using TMontant = double;
+// The amounts of the dunning runs and the days to pay, exact as the ledger's debts give them.
+using TMontant = TMoney;
 
 struct TPaiementFacts {
     // None for a date that does not read.
     std::optional<TDateTime> Date = std::nullopt;
-    TMontant Montant = 0;
+    TMontant Montant = {};
 };
 
 struct TFactureFacts {
@@ -26,15 +26,15 @@ struct TFactureFacts {
     // As stored, and read; none for a date that does not read.
     std::string DateText;
     std::optional<TDateTime> Date = std::nullopt;
-    TMontant Montant = 0;
-    TMontant Reste = 0;
+    TMontant Montant = {};
+    TMontant Reste = {};
     std::vector<TPaiementFacts> Paiements = {};
 };
 
 struct TClientAccount {
     std::string Code;
     // As DetteClient serves it.
-    TMontant Dette = 0;
+    TMontant Dette = {};
     // In ledger order.
     std::vector<TFactureFacts> Factures = {};
 };

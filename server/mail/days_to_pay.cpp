@@ -17,7 +17,7 @@ std::optional<TDateTime> PaidInFullOn(const TFactureFacts& Facture) {
     std::vector<TMontant> paid;
     for (const TPaiementFacts& paiement : paiements) {
         paid.push_back(paiement.Montant);
-        if (ResteOf(Facture.Montant, SumOf(paid)) <= 0) {
+        if (ResteOf(Facture.Montant, SumOf(paid)) <= TMontant()) {
             return paiement.Date;
         }
     }
@@ -28,22 +28,23 @@ std::optional<TDateTime> PaidInFullOn(const TFactureFacts& Facture) {
 
 TDaysToPay DaysToPayOf(const TClientAccount& Account) {
     TDaysToPay days;
-    TMontant weights = 0;
+    TMontant weights;
     double weighted = 0;
     for (const TFactureFacts& facture : Account.Factures) {
         const std::optional<TDateTime> paidOn = PaidInFullOn(facture);
-        if (facture.Montant <= 0 || !facture.Date || !paidOn) {
+        if (facture.Montant <= TMontant() || !facture.Date || !paidOn) {
             continue;
         }
         const double elapsed = *paidOn - *facture.Date;
-        weighted += elapsed * facture.Montant;
+        // An average of days, weighted: the amounts only weigh, they are never summed in binary.
+        weighted += elapsed * facture.Montant.ToDouble();
         weights += facture.Montant;
         if (IsOverdue(*paidOn, *facture.Date)) {
             ++days.PaidLate;
         }
     }
-    if (weights > 0) {
-        days.AverageDays = weighted / weights;
+    if (weights > TMontant()) {
+        days.AverageDays = weighted / weights.ToDouble();
     }
     return days;
 }

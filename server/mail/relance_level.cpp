@@ -66,7 +66,7 @@ TRelanceState RelanceStateOf(const TClientAccount& Account, const std::vector<TS
     TRelanceState state;
     std::vector<TMontant> restes;
     for (const TFactureFacts& facture : Account.Factures) {
-        if (!IsOpenStatus(facture.Status) || !facture.Date || facture.Reste <= 0 ||
+        if (!IsOpenStatus(facture.Status) || !facture.Date || facture.Reste <= TMontant() ||
             !IsOverdue(Now, *facture.Date)) {
             continue;
         }
@@ -89,7 +89,7 @@ TRelanceState RelanceStateOf(const TClientAccount& Account, const std::vector<TS
         }
     }
     // A credit elsewhere on the account that covers what is overdue leaves nothing to ask for.
-    if (!state.OldestEcheance || Account.Dette <= 0) {
+    if (!state.OldestEcheance || Account.Dette <= TMontant()) {
         return state;
     }
     const int daysLate = DaysBetween(*state.OldestEcheance, Now);

@@ -25,7 +25,7 @@ struct TSentRelance {
 struct TOverdueFacture {
     std::string Code;
     std::string DateText = "";
-    TMontant Reste = 0;
+    TMontant Reste = {};
 };
 
 struct TRelanceState {
@@ -36,7 +36,7 @@ struct TRelanceState {
     bool Due = false;
     // The overdue invoices still open with something left due, in ledger order, and their sum.
     std::vector<TOverdueFacture> Overdue = {};
-    TMontant OverdueAmount = 0;
+    TMontant OverdueAmount = {};
     // The due date of the oldest of them.
     std::optional<TDateTime> OldestEcheance;
     // The last reminder sent to the client up to now, counted or not.

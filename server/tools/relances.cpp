@@ -62,7 +62,7 @@ std::vector<TRelances::TDueClient> TRelances::DueClients(TDateTime Now) const {
         fOutput.Console.SetProgress(i);
         const TPairOfStrings& client = *clients.GetItem(i);
         // Only a client that owes can be overdue: most are passed over without reading their invoices.
-        if (debts.DetteClient(client.Key) <= 0) {
+        if (debts.DetteClient(client.Key) <= TMoney()) {
             continue;
         }
         const auto sent = fSent.find(client.Key);

@@ -94,86 +94,86 @@ std::optional<std::string> ReadNonEmpty(const std::string& Value, std::string& I
     return std::nullopt;
 }
 
-const std::array<TOption, 16> Options = {
-    {{"--de", Bit(TTool::HistoriqueSituations), true,
-      [](const std::string& Value, TToolOptions& Into) {
-          return ReadMonthInto(Value, Into.Months.First, "--de");
-      }},
-     {"--a", Bit(TTool::HistoriqueSituations), true,
-      [](const std::string& Value, TToolOptions& Into) {
-          return ReadMonthInto(Value, Into.Months.Last, "--a");
-      }},
-     {"--au", Bit(TTool::BalanceAgee) | Bit(TTool::Relances), true,
-      [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
-          Into.AsAt = AsAtDate(Value);
-          if (!Into.AsAt) {
-              return "date illisible pour --au : " + Value + " (jj/mm/aaaa attendu)";
-          }
-          return std::nullopt;
-      }},
-     {"--csv", Bit(TTool::BalanceAgee) | Bit(TTool::Dettes) | Bit(TTool::Relances), false,
-      [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
-          Into.Csv = true;
-          return std::nullopt;
-      }},
-     {"--chart", Bit(TTool::HistoriqueSituations) | Bit(TTool::BalanceAgee), true,
-      [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
-          if (!ChartFormatOf(Value)) {
-              return "extension inconnue pour --chart : " + Value + " (png ou svg attendu)";
-          }
-          Into.ChartFile = Value;
-          return std::nullopt;
-      }},
-     {"--facture", Bit(TTool::Journal), true,
-      [](const std::string& Value, TToolOptions& Into) {
-          return ReadNonEmpty(Value, Into.Facture, "--facture");
-      }},
-     {"--client", Bit(TTool::Journal), true,
-      [](const std::string& Value, TToolOptions& Into) {
-          return ReadNonEmpty(Value, Into.Client, "--client");
-      }},
-     {"--pdf", Bit(TTool::Releve) | Bit(TTool::Releves), true,
-      [](const std::string& Value, TToolOptions& Into) { return ReadNonEmpty(Value, Into.Pdf, "--pdf"); }},
-     {"--pays", Bit(TTool::Releves), true,
-      [](const std::string& Value, TToolOptions& Into) { return ReadNonEmpty(Value, Into.Pays, "--pays"); }},
-     {"--ville", Bit(TTool::Releves), true,
-      [](const std::string& Value, TToolOptions& Into) {
-          return ReadNonEmpty(Value, Into.Ville, "--ville");
-      }},
-     {"--au", Bit(TTool::Restaurer), true,
-      [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
-          // A second asked for is the whole of it: the ledger as it stood at its end.
-          Into.Moment = TryStrToMilliseconds(Value, true);
-          if (!Into.Moment) {
-              return "moment illisible pour --au : " + Value + " (\"jj/mm/aaaa hh:mm:ss[.mmm]\" attendu)";
-          }
-          return std::nullopt;
-      }},
-     {"--resume", Bit(TTool::Restaurer), false,
-      [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
-          Into.Resume = true;
-          return std::nullopt;
-      }},
-     {"--preparer", Bit(TTool::Relances), true,
-      [](const std::string& Value,
-         TToolOptions& Into) { return ReadNonEmpty(Value, Into.Preparer, "--preparer"); }},
-     {"--envoyer", Bit(TTool::Relances), false,
-      [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
-          Into.Envoyer = true;
-          {"--role", Bit(TTool::Utilisateur), true,
-           [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
-               Into.Role = ReadRole(Value);
-               if (!Into.Role) {
-                   return "role inconnu pour --role : " + Value + " (lecture, saisie ou admin attendu)";
-               }
-               return std::nullopt;
-           }},
-              {"--jusqua-rupture", Bit(TTool::Restaurer), false,
-               [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
-                   Into.UpToBreak = true;
-                   return std::nullopt;
-               }},
-      }};
+const std::array<TOption, 16> Options = {{
+    {"--de", Bit(TTool::HistoriqueSituations), true,
+     [](const std::string& Value, TToolOptions& Into) {
+         return ReadMonthInto(Value, Into.Months.First, "--de");
+     }},
+    {"--a", Bit(TTool::HistoriqueSituations), true,
+     [](const std::string& Value, TToolOptions& Into) {
+         return ReadMonthInto(Value, Into.Months.Last, "--a");
+     }},
+    {"--au", Bit(TTool::BalanceAgee) | Bit(TTool::Relances), true,
+     [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
+         Into.AsAt = AsAtDate(Value);
+         if (!Into.AsAt) {
+             return "date illisible pour --au : " + Value + " (jj/mm/aaaa attendu)";
+         }
+         return std::nullopt;
+     }},
+    {"--csv", Bit(TTool::BalanceAgee) | Bit(TTool::Dettes) | Bit(TTool::Relances), false,
+     [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
+         Into.Csv = true;
+         return std::nullopt;
+     }},
+    {"--chart", Bit(TTool::HistoriqueSituations) | Bit(TTool::BalanceAgee), true,
+     [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
+         if (!ChartFormatOf(Value)) {
+             return "extension inconnue pour --chart : " + Value + " (png ou svg attendu)";
+         }
+         Into.ChartFile = Value;
+         return std::nullopt;
+     }},
+    {"--facture", Bit(TTool::Journal), true,
+     [](const std::string& Value, TToolOptions& Into) {
+         return ReadNonEmpty(Value, Into.Facture, "--facture");
+     }},
+    {"--client", Bit(TTool::Journal), true,
+     [](const std::string& Value, TToolOptions& Into) {
+         return ReadNonEmpty(Value, Into.Client, "--client");
+     }},
+    {"--pdf", Bit(TTool::Releve) | Bit(TTool::Releves), true,
+     [](const std::string& Value, TToolOptions& Into) { return ReadNonEmpty(Value, Into.Pdf, "--pdf"); }},
+    {"--pays", Bit(TTool::Releves), true,
+     [](const std::string& Value, TToolOptions& Into) { return ReadNonEmpty(Value, Into.Pays, "--pays"); }},
+    {"--ville", Bit(TTool::Releves), true,
+     [](const std::string& Value, TToolOptions& Into) { return ReadNonEmpty(Value, Into.Ville, "--ville"); }},
+    {"--au", Bit(TTool::Restaurer), true,
+     [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
+         // A second asked for is the whole of it: the ledger as it stood at its end.
+         Into.Moment = TryStrToMilliseconds(Value, true);
+         if (!Into.Moment) {
+             return "moment illisible pour --au : " + Value + " (\"jj/mm/aaaa hh:mm:ss[.mmm]\" attendu)";
+         }
+         return std::nullopt;
+     }},
+    {"--resume", Bit(TTool::Restaurer), false,
+     [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
+         Into.Resume = true;
+         return std::nullopt;
+     }},
+    {"--preparer", Bit(TTool::Relances), true,
+     [](const std::string& Value,
+        TToolOptions& Into) { return ReadNonEmpty(Value, Into.Preparer, "--preparer"); }},
+    {"--envoyer", Bit(TTool::Relances), false,
+     [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
+         Into.Envoyer = true;
+         return std::nullopt;
+     }},
+    {"--role", Bit(TTool::Utilisateur), true,
+     [](const std::string& Value, TToolOptions& Into) -> std::optional<std::string> {
+         Into.Role = ReadRole(Value);
+         if (!Into.Role) {
+             return "role inconnu pour --role : " + Value + " (lecture, saisie ou admin attendu)";
+         }
+         return std::nullopt;
+     }},
+    {"--jusqua-rupture", Bit(TTool::Restaurer), false,
+     [](const std::string&, TToolOptions& Into) -> std::optional<std::string> {
+         Into.UpToBreak = true;
+         return std::nullopt;
+     }},
+}};
 
 // utilisateur ACTION NOM: the action and the name, read from Args at First, which moves past them.
 std::optional<std::string> ReadUserAction(const std::vector<std::string>& Args, size_t& First,

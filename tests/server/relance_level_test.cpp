@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "journal/journal_line.h"
 #include "mail/days_to_pay.h"
 #include "support/hostile_texts.h"
@@ -16,14 +18,19 @@ TDateTime DaysAgo(int Days) {
     return EncodeDate(2021, 6, 1) - Days;
 }
 
-TFactureFacts Facture(const std::string& Code, const std::string& Status, int DaysOld, TMontant Montant,
-                      TMontant Reste, std::vector<TPaiementFacts> Paiements = {}) {
+// Euros written as the cases read best; held exact, as the ledger's amounts are.
+TMontant Eur(double Euros) {
+    return TMoney::FromCents(std::llround(Euros * 100));
+}
+
+TFactureFacts Facture(const std::string& Code, const std::string& Status, int DaysOld, double Montant,
+                      double Reste, std::vector<TPaiementFacts> Paiements = {}) {
     return {.Code = Code,
             .Status = Status,
             .DateText = DateToStr(DaysAgo(DaysOld)),
             .Date = DaysAgo(DaysOld),
-            .Montant = Montant,
-            .Reste = Reste,
+            .Montant = Eur(Montant),
+            .Reste = Eur(Reste),
             .Paiements = std::move(Paiements)};
 }
 
@@ -47,7 +54,7 @@ struct TLevelCase {
     std::vector<TSentRelance> Sent;
     int Level;
     bool Due;
-    TMontant Overdue;
+    double Overdue;
 };
 
 } // namespace
@@ -105,35 +112,35 @@ TEST(RelanceLevelTest, TheLevelFollowsTheOldestOverdueInvoiceAndTheRemindersStil
          true,
          100},
         {"part of the reminded invoices paid",
-         Account({Facture("F1", "paye", 70, 100, 0, {{.Date = DaysAgo(5), .Montant = 100}}),
-                  Facture("F2", "partiel", 60, 50, 20, {{.Date = DaysAgo(5), .Montant = 30}})}),
+         Account({Facture("F1", "paye", 70, 100, 0, {{.Date = DaysAgo(5), .Montant = Eur(100)}}),
+                  Facture("F2", "partiel", 60, 50, 20, {{.Date = DaysAgo(5), .Montant = Eur(30)}})}),
          {Sent(15, 1, {"F1", "F2"})},
          2,
          true,
          20},
         {"everything reminded paid, a new invoice late",
-         Account({Facture("F1", "paye", 120, 100, 0, {{.Date = DaysAgo(20), .Montant = 100}}),
+         Account({Facture("F1", "paye", 120, 100, 0, {{.Date = DaysAgo(20), .Montant = Eur(100)}}),
                   Facture("F3", "due", 80, 70, 70)}),
          {Sent(40, 3, {"F1"})},
          1,
          true,
          70},
         {"reminded today for what is paid since, another invoice late",
-         Account({Facture("F1", "paye", 120, 100, 0, {{.Date = DaysAgo(0), .Montant = 100}}),
+         Account({Facture("F1", "paye", 120, 100, 0, {{.Date = DaysAgo(0), .Montant = Eur(100)}}),
                   Facture("F3", "due", 80, 70, 70)}),
          {Sent(0, 3, {"F1"})},
          1,
          false,
          70},
         {"everything paid",
-         Account({Facture("F1", "paye", 120, 100, 0, {{.Date = DaysAgo(20), .Montant = 100}})}),
+         Account({Facture("F1", "paye", 120, 100, 0, {{.Date = DaysAgo(20), .Montant = Eur(100)}})}),
          {Sent(40, 3, {"F1"})},
          0,
          false,
          0},
         {"a credit covers what is late",
          Account({Facture("F1", "due", 90, 100, 100),
-                  Facture("F2", "surpaye", 10, 100, -150, {{.Date = DaysAgo(5), .Montant = 250}})}),
+                  Facture("F2", "surpaye", 10, 100, -150, {{.Date = DaysAgo(5), .Montant = Eur(250)}})}),
          {},
          0,
          false,
@@ -151,7 +158,7 @@ TEST(RelanceLevelTest, TheLevelFollowsTheOldestOverdueInvoiceAndTheRemindersStil
         const TRelanceState state = RelanceStateOf(row.Account, row.Sent, rules, Today);
         EXPECT_EQ(state.Level, row.Level);
         EXPECT_EQ(state.Due, row.Due);
-        EXPECT_DOUBLE_EQ(state.OverdueAmount, row.Overdue);
+        EXPECT_EQ(state.OverdueAmount, Eur(row.Overdue));
     }
 }
 
@@ -168,9 +175,9 @@ TEST(RelanceLevelTest, TheOldestDueDateAndTheLastReminderAreTold) {
 }
 
 TEST(RelanceLevelTest, AReminderLineReadsBackWhateverItsInvoiceCodesHold) {
-    std::vector<TOverdueFacture> factures = {{.Code = "FA10001", .Reste = 1250.4}};
+    std::vector<TOverdueFacture> factures = {{.Code = "FA10001", .Reste = Eur(1250.4)}};
     for (const std::string& hostile : HostileTexts()) {
-        factures.push_back({.Code = hostile + ";niveau=3=%", .Reste = 1});
+        factures.push_back({.Code = hostile + ";niveau=3=%", .Reste = Eur(1)});
     }
     TJournalEntry entry{
         .Stamp = "01/06/2021 12:00:00", .Sender = "operateur", .Command = "relance", .Client = "0123"};
@@ -196,8 +203,8 @@ TEST(DaysToPayTest, AverageDaysToFullPaymentWeightedByAmountAndTheInvoicesPaidLa
         std::optional<double> Average;
         int Late;
     };
-    const auto paid = [](int DaysAfter, TMontant Montant, int DaysOld = 200) {
-        return TPaiementFacts{.Date = DaysAgo(DaysOld - DaysAfter), .Montant = Montant};
+    const auto paid = [](int DaysAfter, double Montant, int DaysOld = 200) {
+        return TPaiementFacts{.Date = DaysAgo(DaysOld - DaysAfter), .Montant = Eur(Montant)};
     };
     const std::vector<TCase> cases = {
         {"nothing paid", {Facture("F1", "due", 200, 100, 100)}, std::nullopt, 0},
@@ -221,7 +228,7 @@ TEST(DaysToPayTest, AverageDaysToFullPaymentWeightedByAmountAndTheInvoicesPaidLa
          std::nullopt,
          0},
         {"a payment date that does not read",
-         {Facture("F1", "paye", 200, 100, 0, {{.Date = std::nullopt, .Montant = 100}})},
+         {Facture("F1", "paye", 200, 100, 0, {{.Date = std::nullopt, .Montant = Eur(100)}})},
          std::nullopt,
          0},
         {"a credit note of no positive amount",
