@@ -140,19 +140,29 @@ TEST_F(LedgerRestoreTest, BringsTheLedgerBackAsItStoodAtAMoment) {
 
 // A reminder sent between two changes changed nothing in the ledger: the restore passes over its line.
 TEST_F(LedgerRestoreTest, AReminderSentInBetweenIsNotAChangeToMakeAgain) {
+    // Written as the run writes it, between two changes: numbered in the sequence, with no checksum.
+    // The lines after it move one number on.
     const std::string relance =
-        "01/06/2021 12:00:15 operateur relance facture=\"\" client=\"0123\" "
-        "message=\"niveau=1;id=<a@example.com>;FA10001=70,00\" avant=\"\" apres=\"relance 1\"";
+        "01/06/2021 12:00:15.000 operateur relance facture=\"\" client=\"0123\" "
+        "message=\"niveau=1;id=<a@example.com>;FA10001=70,00\" avant=\"\" apres=\"relance 1\" numero=";
+    bool after = false;
     EditJournal([&](const std::string& Line) {
-        return Line.starts_with("01/06/2021 12:00:20") ? relance + "\n" + Line : Line;
+        const size_t at = Line.find(" numero=") + std::string(" numero=").size();
+        const size_t end = Line.find(' ', at);
+        const unsigned long long number = std::stoull(Line.substr(at, end - at));
+        const bool first = !after && Line.starts_with("01/06/2021 12:00:20");
+        after = after || first;
+        const std::string renumbered =
+            after ? Line.substr(0, at) + std::to_string(number + 1) + Line.substr(end) : Line;
+        return first ? relance + std::to_string(number) + "\n" + renumbered : renumbered;
     });
     const std::vector<std::string> journal = TJournalFile().ReadAll();
     ASSERT_EQ(journal.size(), 5U);
     const TToolRun run = Tool({"restaurer", "--au", "01/06/2021 12:00:25"});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(Lines(run.Out),
-              (std::vector<std::string>{"sauvegarde : " + StartBackup + " du 01/06/2021 12:00:00", journal[1],
-                                        journal[3]}));
+              (std::vector<std::string>{"sauvegarde : " + StartBackup + " du 01/06/2021 12:00:00", journal[0],
+                                        journal[2]}));
     EXPECT_EQ(Ledger(), fStates[2]);
 }
 
