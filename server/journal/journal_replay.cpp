@@ -76,8 +76,8 @@ TJournalSpan ChangesAfterBackup(const std::vector<std::string>& Lines, const std
     }
     TJournalSpan span{
         .BackupStamp = backup.Stamp, .BackupChecksum = backup.Somme, .HeldLine = held.value_or(0)};
-    std::optional<unsigned long long> expected =
-        held ? std::optional<unsigned long long>(*held + 1) : std::nullopt;
+    // The number the next line must carry; 0 while unknown (lines are numbered from 1).
+    unsigned long long expected = held ? *held + 1 : 0;
     for (size_t next = start; next < Lines.size(); ++next) {
         const std::optional<TJournalEntry>& entry = entries[next];
         const std::optional<TMilliseconds> moment = entry ? entry->Moment() : JournalLineMoment(Lines[next]);
@@ -90,12 +90,12 @@ TJournalSpan ChangesAfterBackup(const std::vector<std::string>& Lines, const std
         if (!entry->Numero && held) {
             return Broken(span, Unreadable(Lines, next) + " (ligne sans numero)");
         }
-        if (entry->Numero && expected && *entry->Numero != *expected) {
+        if (entry->Numero && expected != 0 && *entry->Numero != expected) {
             return Broken(span,
                           "il manque au journal " +
-                              (*entry->Numero > *expected ? "les lignes " + std::to_string(*expected) +
-                                                                " a " + std::to_string(*entry->Numero - 1)
-                                                          : std::string("des lignes")) +
+                              (*entry->Numero > expected ? "les lignes " + std::to_string(expected) + " a " +
+                                                               std::to_string(*entry->Numero - 1)
+                                                         : std::string("des lignes")) +
                               ", avant " + NamedLine(*entry));
         }
         if (entry->Numero) {
