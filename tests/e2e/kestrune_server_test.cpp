@@ -3,6 +3,22 @@
 
 namespace {
 
+// Starts the server headless in Folder, where it cannot start, and waits for it to end by itself: its
+// exit code, or nothing (and it is killed) when it does not start or does not end in time.
+std::optional<int> ExitCodeOfFailedStart(QProcess& Server, const std::filesystem::path& Folder) {
+    Server.setWorkingDirectory(QString::fromStdString(Folder.string()));
+    Server.start(KESTRUNE_SERVER_PATH, {"--headless"});
+    if (!Server.waitForStarted(ProgramDeadlineMs)) {
+        return std::nullopt;
+    }
+    const std::optional<int> exitCode = ExitCodeOf(Server);
+    if (!exitCode) {
+        Server.kill();
+        Server.waitForFinished(ProgramDeadlineMs);
+    }
+    return exitCode;
+}
+
 // Two clients with invoices that the base knows, and one (0009) that it does not know.
 const std::string Ledger = LedgerXml({
     {"0001",
@@ -129,15 +145,7 @@ TEST(KestruneServerStartTest, APortHeldByAnotherProgramEndsTheStartNamingThePort
     const std::string port = std::to_string(holder.localPort());
     WriteSettings(holder.localPort(), FreeUdpPort());
     QProcess server;
-    server.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
-    server.start(KESTRUNE_SERVER_PATH, {"--headless"});
-    ASSERT_TRUE(server.waitForStarted(ProgramDeadlineMs));
-    const std::optional<int> exitCode = ExitCodeOf(server);
-    if (!exitCode) {
-        server.kill();
-        server.waitForFinished(ProgramDeadlineMs);
-    }
-    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(ExitCodeOfFailedStart(server, dir.Path()), 1);
     const std::string expected = "Kestrune Server : demarrage impossible : ecoute impossible sur le port UDP "
                                  "0.0.0.0:" +
                                  port + " (ComptaServerPort) : le port est deja pris par un autre programme";
@@ -211,15 +219,7 @@ TEST(KestruneServerStartTest, UnreadableLedgerStopsStartUp) {
             WriteWholeFile("Data/Paiements.xml", *row.Ledger);
         }
         QProcess server;
-        server.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
-        server.start(KESTRUNE_SERVER_PATH, {"--headless"});
-        ASSERT_TRUE(server.waitForStarted(ProgramDeadlineMs));
-        const std::optional<int> exitCode = ExitCodeOf(server);
-        if (!exitCode) {
-            server.kill();
-            server.waitForFinished(ProgramDeadlineMs);
-        }
-        EXPECT_EQ(exitCode, 1);
+        EXPECT_EQ(ExitCodeOfFailedStart(server, dir.Path()), 1);
         const std::string err = Text(server.readAllStandardError());
         EXPECT_NE(err.find("Paiements.xml"), std::string::npos) << err;
         EXPECT_NE(ReadWholeFile("trace.txt").find("Paiements.xml"), std::string::npos);

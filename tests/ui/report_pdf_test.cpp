@@ -76,6 +76,19 @@ protected:
         LoadClientBase(Base);
     }
 
+    // The forty clients of Senegal and one more owing seventy invoices, longer than a page: the
+    // country's statement drawn as PDF, its file.
+    std::string LongSenegalStatement() {
+        std::vector<TFactureData> many;
+        for (int i = 0; i < 70; ++i) {
+            many.push_back({"FA3" + std::to_string(1000 + i), "due", "01/05/2021", "10"});
+        }
+        LoadWithSenegal({{"0999", many}}, {"0999;<b>LONGUE</b> =1+1;BP 9;DAKAR;SENEGAL;;;"});
+        TBequille bequille;
+        return Written(TRelevePaysVille(*fStore, *fDebts, *fClients, bequille, fConsole)
+                           .RelevePaysVilleDocument("SENEGAL"));
+    }
+
     // Document drawn as PDF into a file of the test's folder.
     static std::string Written(const TRichDocument& Document) {
         const std::string file = "report.pdf";
@@ -153,14 +166,7 @@ std::vector<std::vector<std::string>> Bodies(const std::vector<std::vector<std::
 // whole on one page when it fits, its heading again with "(suite)" when it does not, never a page
 // ending on a heading nor one starting with a total.
 TEST_F(ReportPdfTest, ALongCountryStatementKeepsEachClientTogether) {
-    std::vector<TFactureData> many;
-    for (int i = 0; i < 70; ++i) {
-        many.push_back({"FA3" + std::to_string(1000 + i), "due", "01/05/2021", "10"});
-    }
-    LoadWithSenegal({{"0999", many}}, {"0999;<b>LONGUE</b> =1+1;BP 9;DAKAR;SENEGAL;;;"});
-    TBequille bequille;
-    const std::string file = Written(
-        TRelevePaysVille(*fStore, *fDebts, *fClients, bequille, fConsole).RelevePaysVilleDocument("SENEGAL"));
+    const std::string file = LongSenegalStatement();
     const auto bodies = Bodies(Pages(file), "FACTURES SENEGAL DUES AU 01/06/2021");
     for (size_t page = 0; page < bodies.size(); ++page) {
         SCOPED_TRACE("page " + std::to_string(page + 1));
@@ -179,14 +185,7 @@ TEST_F(ReportPdfTest, ALongCountryStatementKeepsEachClientTogether) {
 // The same statement's pages: numbered, headed after the first, a long client's heading again with
 // "(suite)", no line lost, and no other font than the statement's own.
 TEST_F(ReportPdfTest, ALongCountryStatementGoesOnToNumberedHeadedPages) {
-    std::vector<TFactureData> many;
-    for (int i = 0; i < 70; ++i) {
-        many.push_back({"FA3" + std::to_string(1000 + i), "due", "01/05/2021", "10"});
-    }
-    LoadWithSenegal({{"0999", many}}, {"0999;<b>LONGUE</b> =1+1;BP 9;DAKAR;SENEGAL;;;"});
-    TBequille bequille;
-    const std::string file = Written(
-        TRelevePaysVille(*fStore, *fDebts, *fClients, bequille, fConsole).RelevePaysVilleDocument("SENEGAL"));
+    const std::string file = LongSenegalStatement();
     const std::string title = "FACTURES SENEGAL DUES AU 01/06/2021";
     const auto bodies = Bodies(Pages(file), title);
     ASSERT_GT(bodies.size(), 2u);
