@@ -106,6 +106,8 @@ public:
             Add(std::string(call) + " median", "ms");
             Add(std::string(call) + " p95", "ms");
         }
+        Add("web read behind a long report median", "ms");
+        Add("web read behind a long report at most", "ms");
         Add("DETTECLIENT while 20 browsers poll the grid median", "ms");
         Add("DETTECLIENT while 20 browsers poll the grid at most", "ms");
         Add("peak memory (VmHWM)", "MB");
@@ -127,6 +129,7 @@ public:
                 LongRequest(name);
             }
             WebCalls();
+            WebReadBehindALongReport();
             PollingBrowsersBesideAWorkstation();
         } catch (const EServerLost& lost) {
             fLog << "bench: " << lost.what() << "\n";
@@ -496,6 +499,48 @@ private:
         Figure("web payment with its save p95").Value = Quantile(payments, 0.95);
         Figure("web payment with its save median").Note =
             std::to_string(payments.size()) + " POST /api/paiements";
+    }
+
+    // A workstation asks for the due-date list, the longest report; a browser asks for a client (its
+    // row, debt, invoices and what is left on each: short reads of the table) just behind it, on a
+    // kept-alive HTTPS connection. How long the browser waits, over a few rounds.
+    void WebReadBehindALongReport() {
+        const char* const report = "LISTEFACTURESPARECHEANCE";
+        TBenchBrowser browser(fWebPort);
+        if (!browser.SignIn(WebUser, WebPassword)) {
+            Figure("web read behind a long report median").Note = "the sign-in was refused or not answered";
+            return;
+        }
+        std::vector<double> waits;
+        for (int round = 0; round < LongRequestRounds; ++round) {
+            TBenchWorkstation workstation(fServerPort);
+            workstation.SendRequest(report, "");
+            std::this_thread::sleep_for(BehindDelay);
+            const auto sent = TBenchClock::now();
+            const auto reply = browser.Call("GET", "/api/clients/" + AnyOf(fData.ClientCodes));
+            if (!reply || reply->Status != 200) {
+                Figure("web read behind a long report median").Note = "a client's read was not answered";
+                break;
+            }
+            waits.push_back(Ms(TBenchClock::now() - sent));
+            const auto deadline = TBenchClock::now() + LongRequestTimeout;
+            bool replied = false;
+            while (!replied && TBenchClock::now() < deadline) {
+                const auto arrival = workstation.Receive(deadline);
+                replied = arrival && arrival->Reply && arrival->Reply->Id == report;
+            }
+            if (!replied) {
+                CheckServerRuns();
+                break;
+            }
+        }
+        Figure("web read behind a long report median").Value = Quantile(waits, 0.5);
+        Figure("web read behind a long report at most").Value = Quantile(waits, 1.0);
+        if (Figure("web read behind a long report median").Note.empty()) {
+            Figure("web read behind a long report median").Note =
+                std::to_string(waits.size()) + " GET /api/clients/C sent " + FormatNumber(Ms(BehindDelay)) +
+                " ms after " + report;
+        }
     }
 
     // Twenty signed-in browsers ask for the whole client grid over and over, each as soon as its

@@ -98,6 +98,16 @@ std::string BalanceAgee(const TCommandParts& Parts, const std::string& TheMsg) {
     return BalanceAgeeFields(Parts.BalanceAgee.Build(AsAtDate(TheMsg).value_or(Now())));
 }
 
+// The client's statement drawn as a PDF file, as --tool releve writes it; empty for a client the
+// client base does not know, or when this program cannot draw.
+std::string ReleveClientPdf(const TCommandParts& Parts, const std::string& Client) {
+    if (!Parts.RenderPdf) {
+        return "";
+    }
+    const std::optional<TRichDocument> releve = Parts.ReleveClient.ReleveClientDocument(Client);
+    return releve ? Parts.RenderPdf(*releve) : "";
+}
+
 // A short read, answered even while a long request or a change's save runs: it reads a client or an
 // invoice, or the client grid kept in memory, none of which a long request changes.
 constexpr bool ServedBeside = true;
@@ -110,6 +120,9 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
          TChangeSubject::None, ServedBeside},
         {"UPDATEGRILLECLIENTS", IsClientNumber,
          [Parts](const std::string& C) { return Parts.Clients.UpdateClientGrid(C); }},
+        {"LIGNEGRILLECLIENTS", IsClientNumber,
+         [Parts](const std::string& C) { return Parts.Clients.GrilleClientRow(C); }, TChangeSubject::None,
+         ServedBeside},
         {"GRILLEFACTURES", IsClientNumber,
          [Parts](const std::string& C) { return Parts.Grids.BuildGrilleFactures(C); }, TChangeSubject::None,
          ServedBeside},
@@ -156,6 +169,8 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
          TChangeSubject::ClientNote},
         {"RELEVECLIENT", IsClientNumber,
          [Parts](const std::string& C) { return Parts.ReleveClient.BuildReleveClient(C); }},
+        {"RELEVECLIENTPDF", IsClientNumber,
+         [Parts](const std::string& C) { return ReleveClientPdf(Parts, C); }},
         {"RELEVEPAYSVILLE", IsCountryOrCamerounPart,
          [Parts](const std::string& Pays) { return Parts.RelevePaysVille.BuildRelevePaysVille(Pays); }},
         {"LISTEFACTURESECHUESUNESEMAINE", nullptr,

@@ -19,6 +19,9 @@ namespace {
 constexpr qint64 MaxHeadBytes = 64 * 1024;
 // The bytes a connection sent since its last request was read, kept on the socket.
 const char* const UnreadBytes = "kestrune_unread";
+// Set on a connection while its call is handled: reading it again then would hand the same request
+// over twice.
+const char* const Handling = "kestrune_handling";
 // A connection that ends no request for this long is closed: a browser opens another when it needs
 // one, and a stranger cannot hold connections open by sending a request a byte at a time.
 constexpr int IdleConnectionMs = 120000;
@@ -191,7 +194,31 @@ uint16_t THttpService::Port() const {
     return fListener ? fListener->serverPort() : 0;
 }
 
+void THttpService::TakeArrived() {
+    if (!fListener) {
+        return;
+    }
+    std::erase_if(fConnections, [](const QPointer<QTcpSocket>& Socket) {
+        return !Socket || Socket->state() == QAbstractSocket::UnconnectedState;
+    });
+    // A new connection is watched as it is accepted, and read below with the others.
+    fListener->waitForNewConnection(0);
+    for (size_t i = 0; i < fConnections.size(); ++i) {
+        const QPointer<QTcpSocket> socket = fConnections[i];
+        if (!socket || socket->property(Handling).toBool()) {
+            continue;
+        }
+        // Hands what came (a handshake's next step, or a call) over as the loop would, then sends what
+        // the answers wrote.
+        socket->waitForReadyRead(0);
+        if (socket) {
+            socket->flush();
+        }
+    }
+}
+
 void THttpService::Watch(QTcpSocket* Socket) {
+    fConnections.emplace_back(Socket);
     Socket->setProperty(UnreadBytes, qint64(0));
     auto* idle = new QTimer(Socket);
     idle->setSingleShot(true);
@@ -241,7 +268,11 @@ bool THttpService::handleRequest(const QHttpServerRequest& Request, QTcpSocket* 
     for (const auto& [name, value] : Request.headers()) {
         call.Headers[Bytes(name.toLower())] = Bytes(value);
     }
+    Socket->setProperty(Handling, true);
     fHandler(call, std::move(respond));
+    if (socket) {
+        socket->setProperty(Handling, false);
+    }
     return true;
 }
 
