@@ -54,13 +54,10 @@ constexpr auto PollingDuration = 3s;
 
 // The requests that read the whole ledger or a large part of it, and the change with its save: while
 // the server works on one, the others wait.
-const char* const LongRequests[] = {"LISTEFACTURESPARECHEANCE",
-                                    "LISTEFACTURESECHUESUNESEMAINE",
-                                    "SITUATIONSCLIENTS",
-                                    "BALANCEAGEE",
-                                    "RELEVEPAYSVILLE",
-                                    "RELEVECLIENT",
-                                    "ADDPAIEMENT"};
+const char* const LongRequests[] = {"LISTEFACTURESPARECHEANCE", "LISTEFACTURESECHUESUNESEMAINE",
+                                    "SITUATIONSCLIENTS",        "BALANCEAGEE",
+                                    "RELEVEPAYSVILLE",          "RELEVECLIENT",
+                                    "RELEVECLIENTPDF",          "ADDPAIEMENT"};
 
 // What a read command's message is: nothing, a client code or an invoice number of the ledger.
 enum TKey { NoKey, ClientKey, FactureKey };
@@ -102,7 +99,7 @@ public:
             Add(std::string(name) + " whole reply", "ms");
             Add(std::string(name) + " others wait", "ms");
         }
-        for (const char* call : {"web read", "web payment with its save"}) {
+        for (const char* call : {"web read", "web payment with its save", "web statement PDF"}) {
             Add(std::string(call) + " median", "ms");
             Add(std::string(call) + " p95", "ms");
         }
@@ -491,6 +488,19 @@ private:
             }
             payments.push_back(Ms(TBenchClock::now() - sent));
         }
+        std::vector<double> pdfs;
+        for (int round = 0; round < LongRequestRounds; ++round) {
+            const auto sent = TBenchClock::now();
+            const auto reply = browser.Call("GET", "/api/releves/" + fData.BusiestClient + ".pdf");
+            if (!reply || reply->Status != 200 || !reply->Body.starts_with("%PDF")) {
+                break;
+            }
+            pdfs.push_back(Ms(TBenchClock::now() - sent));
+        }
+        Figure("web statement PDF median").Value = Quantile(pdfs, 0.5);
+        Figure("web statement PDF p95").Value = Quantile(pdfs, 0.95);
+        Figure("web statement PDF median").Note =
+            std::to_string(pdfs.size()) + " GET /api/releves/C.pdf of the busiest client";
         Figure("web read median").Value = Quantile(reads, 0.5);
         Figure("web read p95").Value = Quantile(reads, 0.95);
         Figure("web read median").Note =
@@ -594,7 +604,7 @@ private:
         if (Name == "RELEVEPAYSVILLE") {
             return fData.LargestCountry;
         }
-        if (Name == "RELEVECLIENT") {
+        if (Name == "RELEVECLIENT" || Name == "RELEVECLIENTPDF") {
             return fData.BusiestClient;
         }
         return Name == "ADDPAIEMENT" ? AnyOf(fData.FactureCodes) + ";15/12/2026;1,5;bench" : "";
