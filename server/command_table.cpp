@@ -8,6 +8,7 @@
 #include "ledger/invoice_grids.h"
 #include "ledger/ledger_mutations.h"
 #include "lformat_unit.h"
+#include "lgive_way.h"
 #include "lstring_manager_unit.h"
 #include "lxml_chars.h"
 #include "reports/balance_agee.h"
@@ -105,7 +106,13 @@ std::string ReleveClientPdf(const TCommandParts& Parts, const std::string& Clien
         return "";
     }
     const std::optional<TRichDocument> releve = Parts.ReleveClient.ReleveClientDocument(Client);
-    return releve ? Parts.RenderPdf(*releve) : "";
+    if (!releve) {
+        return "";
+    }
+    // Composing and drawing a long statement each take tens of milliseconds: the others' short reads
+    // are served in between.
+    GiveWay();
+    return Parts.RenderPdf(*releve);
 }
 
 // A short read, answered even while a long request or a change's save runs: it reads a client or an

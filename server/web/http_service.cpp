@@ -198,14 +198,12 @@ void THttpService::TakeArrived() {
     if (!fListener) {
         return;
     }
-    std::erase_if(fConnections, [](const QPointer<QTcpSocket>& Socket) {
-        return !Socket || Socket->state() == QAbstractSocket::UnconnectedState;
-    });
     // A new connection is watched as it is accepted, and read below with the others.
     fListener->waitForNewConnection(0);
     for (size_t i = 0; i < fConnections.size(); ++i) {
         const QPointer<QTcpSocket> socket = fConnections[i];
-        if (!socket || socket->property(Handling).toBool()) {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState ||
+            socket->property(Handling).toBool()) {
             continue;
         }
         // Hands what came (a handshake's next step, or a call) over as the loop would, then sends what
@@ -218,6 +216,8 @@ void THttpService::TakeArrived() {
 }
 
 void THttpService::Watch(QTcpSocket* Socket) {
+    // The connections gone meanwhile leave the list as new ones come: it holds the open ones.
+    std::erase_if(fConnections, [](const QPointer<QTcpSocket>& Open) { return !Open; });
     fConnections.emplace_back(Socket);
     Socket->setProperty(UnreadBytes, qint64(0));
     auto* idle = new QTimer(Socket);
