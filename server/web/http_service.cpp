@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <QUrlQuery>
+#include <poll.h>
 
 #include "ltrace_unit.h"
 
@@ -95,6 +96,13 @@ std::optional<QSslConfiguration> ReadTls(const TWebSettings& Settings) {
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
     return tls;
+}
+
+// Whether Descriptor has something to read at this moment. Asked before a socket's wait for it: a
+// wait that finds nothing reports a timeout, as an error, to whatever watches the socket.
+bool Readable(qintptr Descriptor) {
+    pollfd polled{static_cast<int>(Descriptor), POLLIN, 0};
+    return Descriptor >= 0 && poll(&polled, 1, 0) == 1;
 }
 
 // Headers every answer carries: no script, frame, referrer or guessed type, and no cache.
@@ -199,7 +207,9 @@ void THttpService::TakeArrived() {
         return;
     }
     // A new connection is watched as it is accepted, and read below with the others.
-    fListener->waitForNewConnection(0);
+    if (Readable(fListener->socketDescriptor())) {
+        fListener->waitForNewConnection(0);
+    }
     for (size_t i = 0; i < fConnections.size(); ++i) {
         const QPointer<QTcpSocket> socket = fConnections[i];
         if (!socket || socket->state() != QAbstractSocket::ConnectedState ||
@@ -208,7 +218,9 @@ void THttpService::TakeArrived() {
         }
         // Hands what came (a handshake's next step, or a call) over as the loop would, then sends what
         // the answers wrote.
-        socket->waitForReadyRead(0);
+        if (Readable(socket->socketDescriptor())) {
+            socket->waitForReadyRead(0);
+        }
         if (socket) {
             socket->flush();
         }
