@@ -54,13 +54,10 @@ constexpr auto PollingDuration = 3s;
 
 // The requests that read the whole ledger or a large part of it, and the change with its save: while
 // the server works on one, the others wait.
-const char* const LongRequests[] = {"LISTEFACTURESPARECHEANCE",
-                                    "LISTEFACTURESECHUESUNESEMAINE",
-                                    "SITUATIONSCLIENTS",
-                                    "BALANCEAGEE",
-                                    "RELEVEPAYSVILLE",
-                                    "RELEVECLIENT",
-                                    "ADDPAIEMENT"};
+const char* const LongRequests[] = {"LISTEFACTURESPARECHEANCE", "LISTEFACTURESECHUESUNESEMAINE",
+                                    "SITUATIONSCLIENTS",        "BALANCEAGEE",
+                                    "RELEVEPAYSVILLE",          "RELEVECLIENT",
+                                    "RELEVECLIENTPDF",          "ADDPAIEMENT"};
 
 // What a read command's message is: nothing, a client code or an invoice number of the ledger.
 enum TKey { NoKey, ClientKey, FactureKey };
@@ -102,10 +99,12 @@ public:
             Add(std::string(name) + " whole reply", "ms");
             Add(std::string(name) + " others wait", "ms");
         }
-        for (const char* call : {"web read", "web payment with its save"}) {
+        for (const char* call : {"web read", "web payment with its save", "web statement PDF"}) {
             Add(std::string(call) + " median", "ms");
             Add(std::string(call) + " p95", "ms");
         }
+        Add("web read behind a long report median", "ms");
+        Add("web read behind a long report at most", "ms");
         Add("DETTECLIENT while 20 browsers poll the grid median", "ms");
         Add("DETTECLIENT while 20 browsers poll the grid at most", "ms");
         Add("peak memory (VmHWM)", "MB");
@@ -127,6 +126,7 @@ public:
                 LongRequest(name);
             }
             WebCalls();
+            WebReadBehindALongReport();
             PollingBrowsersBesideAWorkstation();
         } catch (const EServerLost& lost) {
             fLog << "bench: " << lost.what() << "\n";
@@ -488,6 +488,19 @@ private:
             }
             payments.push_back(Ms(TBenchClock::now() - sent));
         }
+        std::vector<double> pdfs;
+        for (int round = 0; round < LongRequestRounds; ++round) {
+            const auto sent = TBenchClock::now();
+            const auto reply = browser.Call("GET", "/api/releves/" + fData.BusiestClient + ".pdf");
+            if (!reply || reply->Status != 200 || !reply->Body.starts_with("%PDF")) {
+                break;
+            }
+            pdfs.push_back(Ms(TBenchClock::now() - sent));
+        }
+        Figure("web statement PDF median").Value = Quantile(pdfs, 0.5);
+        Figure("web statement PDF p95").Value = Quantile(pdfs, 0.95);
+        Figure("web statement PDF median").Note =
+            std::to_string(pdfs.size()) + " GET /api/releves/C.pdf of the busiest client";
         Figure("web read median").Value = Quantile(reads, 0.5);
         Figure("web read p95").Value = Quantile(reads, 0.95);
         Figure("web read median").Note =
@@ -496,6 +509,48 @@ private:
         Figure("web payment with its save p95").Value = Quantile(payments, 0.95);
         Figure("web payment with its save median").Note =
             std::to_string(payments.size()) + " POST /api/paiements";
+    }
+
+    // A workstation asks for the due-date list, the longest report; a browser asks for a client (its
+    // row, debt, invoices and what is left on each: short reads of the table) just behind it, on a
+    // kept-alive HTTPS connection. How long the browser waits, over a few rounds.
+    void WebReadBehindALongReport() {
+        const char* const report = "LISTEFACTURESPARECHEANCE";
+        TBenchBrowser browser(fWebPort);
+        if (!browser.SignIn(WebUser, WebPassword)) {
+            Figure("web read behind a long report median").Note = "the sign-in was refused or not answered";
+            return;
+        }
+        std::vector<double> waits;
+        for (int round = 0; round < LongRequestRounds; ++round) {
+            TBenchWorkstation workstation(fServerPort);
+            workstation.SendRequest(report, "");
+            std::this_thread::sleep_for(BehindDelay);
+            const auto sent = TBenchClock::now();
+            const auto reply = browser.Call("GET", "/api/clients/" + AnyOf(fData.ClientCodes));
+            if (!reply || reply->Status != 200) {
+                Figure("web read behind a long report median").Note = "a client's read was not answered";
+                break;
+            }
+            waits.push_back(Ms(TBenchClock::now() - sent));
+            const auto deadline = TBenchClock::now() + LongRequestTimeout;
+            bool replied = false;
+            while (!replied && TBenchClock::now() < deadline) {
+                const auto arrival = workstation.Receive(deadline);
+                replied = arrival && arrival->Reply && arrival->Reply->Id == report;
+            }
+            if (!replied) {
+                CheckServerRuns();
+                break;
+            }
+        }
+        Figure("web read behind a long report median").Value = Quantile(waits, 0.5);
+        Figure("web read behind a long report at most").Value = Quantile(waits, 1.0);
+        if (Figure("web read behind a long report median").Note.empty()) {
+            Figure("web read behind a long report median").Note =
+                std::to_string(waits.size()) + " GET /api/clients/C sent " + FormatNumber(Ms(BehindDelay)) +
+                " ms after " + report;
+        }
     }
 
     // Twenty signed-in browsers ask for the whole client grid over and over, each as soon as its
@@ -549,7 +604,7 @@ private:
         if (Name == "RELEVEPAYSVILLE") {
             return fData.LargestCountry;
         }
-        if (Name == "RELEVECLIENT") {
+        if (Name == "RELEVECLIENT" || Name == "RELEVECLIENTPDF") {
             return fData.BusiestClient;
         }
         return Name == "ADDPAIEMENT" ? AnyOf(fData.FactureCodes) + ";15/12/2026;1,5;bench" : "";

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+#include "lgive_way.h"
 #include "lxml_path.h"
 #include "lxml_tree_walk.h"
 
 namespace {
+
+// Elements visited between two looks at the clock while an index is built.
+constexpr size_t ElementsBetweenGivingWay = 256;
 
 std::string AttributeKey(const char* Name, const char* Attribute) {
     std::string key = Name;
@@ -235,12 +239,20 @@ TXMLNodeIndex::TBuckets& TXMLNodeIndex::TextBuckets(const std::string& Name) {
     if (found != fByText.end()) {
         return found->second;
     }
-    TBuckets& buckets = fByText[Name];
+    // On a large ledger the walk takes longer than a workstation should wait, so it gives way to the
+    // short reads now and then; those may look up by text in turn. The index is therefore built aside
+    // and kept only once whole: no lookup ever sees a part of it. The tree does not change meanwhile,
+    // since a change never runs while the loop gives way.
+    TBuckets buckets;
+    size_t visited = 0;
     WalkSubtree(
         fRoot,
         [&](const pugi::xml_node& Node) {
             if (Node.type() != pugi::node_element) {
                 return false;
+            }
+            if (++visited % ElementsBetweenGivingWay == 0) {
+                GiveWay();
             }
             const char* key = TextKey(Node);
             if (key && Node.name() == Name) {
@@ -249,7 +261,8 @@ TXMLNodeIndex::TBuckets& TXMLNodeIndex::TextBuckets(const std::string& Name) {
             return true;
         },
         [](const pugi::xml_node&) {});
-    return buckets;
+    // A lookup served while giving way may have built the same index: it is the same.
+    return fByText.try_emplace(Name, std::move(buckets)).first->second;
 }
 
 bool TXMLNodeIndex::SiblingBefore(const pugi::xml_node& A, const pugi::xml_node& B) const {

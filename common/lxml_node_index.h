@@ -8,7 +8,7 @@
 //   read, where it would keep a large ledger's first answer waiting.
 // - By text: for an element name, the elements holding exactly one node whose value is not empty, by
 //   that value (status_comptable=due, date=D). Built for a name the first time a path filters on
-//   it, then kept.
+//   it, giving way now and then (lgive_way) to the loop's short reads, then kept.
 // - Document order: an element carries a number increasing in document order among its siblings.
 //   Siblings get theirs the first time two of them are compared, all at once, in order; a new
 //   element, always appended as the last child, takes the next number. Numbering at read would cost

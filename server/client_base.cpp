@@ -161,6 +161,11 @@ std::string TClientBase::UpdateClientGrid(const std::string& AClient) {
     return result;
 }
 
+std::string TClientBase::GrilleClientRow(const std::string& AClient) const {
+    const auto found = std::lower_bound(fGrilleClients.begin(), fGrilleClients.end(), AClient, RowLess);
+    return found != fGrilleClients.end() && SM.GetField(*found, 1, ';') == AClient ? *found : "";
+}
+
 void TClientBase::BuildScoresClients(const TDebtSnapshot& Debts) {
     fConsole.AddLogLine("Calcul des scores client");
     fScoresClients = std::make_unique<TListOfPairOfStrings>("");

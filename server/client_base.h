@@ -27,6 +27,9 @@ public:
     void FirstBuildGrilleClients();
     std::string BuildGrilleClients() const;
     std::string UpdateClientGrid(const std::string& AClient);
+    // The client's row of the grid as kept, which every change follows; empty when it has none.
+    // Changes nothing, so it may be read beside a long request.
+    std::string GrilleClientRow(const std::string& AClient) const;
     static int ComparePairsCodeSociete(const TPairOfStrings& Item1, const TPairOfStrings& Item2);
 
     // Client code -> "company;address or contact;city;country;telephone 1;telephone 2;e-mail".

@@ -8,6 +8,7 @@
 #include "ledger/invoice_grids.h"
 #include "ledger/ledger_mutations.h"
 #include "lformat_unit.h"
+#include "lgive_way.h"
 #include "lstring_manager_unit.h"
 #include "lxml_chars.h"
 #include "reports/balance_agee.h"
@@ -98,6 +99,22 @@ std::string BalanceAgee(const TCommandParts& Parts, const std::string& TheMsg) {
     return BalanceAgeeFields(Parts.BalanceAgee.Build(AsAtDate(TheMsg).value_or(Now())));
 }
 
+// The client's statement drawn as a PDF file, as --tool releve writes it; empty for a client the
+// client base does not know, or when this program cannot draw.
+std::string ReleveClientPdf(const TCommandParts& Parts, const std::string& Client) {
+    if (!Parts.RenderPdf) {
+        return "";
+    }
+    const std::optional<TRichDocument> releve = Parts.ReleveClient.ReleveClientDocument(Client);
+    if (!releve) {
+        return "";
+    }
+    // Composing and drawing a long statement each take tens of milliseconds: the others' short reads
+    // are served in between.
+    GiveWay();
+    return Parts.RenderPdf(*releve);
+}
+
 // A short read, answered even while a long request or a change's save runs: it reads a client or an
 // invoice, or the client grid kept in memory, none of which a long request changes.
 constexpr bool ServedBeside = true;
@@ -110,6 +127,9 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
          TChangeSubject::None, ServedBeside},
         {"UPDATEGRILLECLIENTS", IsClientNumber,
          [Parts](const std::string& C) { return Parts.Clients.UpdateClientGrid(C); }},
+        {"LIGNEGRILLECLIENTS", IsClientNumber,
+         [Parts](const std::string& C) { return Parts.Clients.GrilleClientRow(C); }, TChangeSubject::None,
+         ServedBeside},
         {"GRILLEFACTURES", IsClientNumber,
          [Parts](const std::string& C) { return Parts.Grids.BuildGrilleFactures(C); }, TChangeSubject::None,
          ServedBeside},
@@ -156,6 +176,8 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
          TChangeSubject::ClientNote},
         {"RELEVECLIENT", IsClientNumber,
          [Parts](const std::string& C) { return Parts.ReleveClient.BuildReleveClient(C); }},
+        {"RELEVECLIENTPDF", IsClientNumber,
+         [Parts](const std::string& C) { return ReleveClientPdf(Parts, C); }},
         {"RELEVEPAYSVILLE", IsCountryOrCamerounPart,
          [Parts](const std::string& Pays) { return Parts.RelevePaysVille.BuildRelevePaysVille(Pays); }},
         {"LISTEFACTURESECHUESUNESEMAINE", nullptr,

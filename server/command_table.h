@@ -2,6 +2,7 @@
 // The commands the accounting workstations send, in the order they are tried.
 #include <vector>
 
+#include "reports/pdf_file.h"
 #include "request_dispatcher.h"
 
 class TBalanceAgee;
@@ -33,6 +34,8 @@ struct TCommandParts {
     TDataRelanceClient& DataRelanceClient;
     TDataResumePaiements& DataResumePaiements;
     TBalanceAgee& BalanceAgee;
+    // Draws a statement as PDF; empty in a program that cannot draw.
+    const TPdfRenderer& RenderPdf;
 };
 
 std::vector<TCommand> BuildCommandTable(TCommandParts Parts);

@@ -1,8 +1,9 @@
-// The program entry: the server with its operator window, headless with --headless, or one operator
-// tool with --tool NAME.
+// The program entry: the server with its operator window, headless with --headless (on the offscreen
+// platform, drawing its PDFs without a display), or one operator tool with --tool NAME.
 #include <QApplication>
 #include <QChart>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <csignal>
 #include <cstring>
@@ -101,8 +102,11 @@ private:
     bool fStopping = false;
 };
 
+// Without a window, the server still draws the statements it is asked for as PDF: the fonts it
+// needs come with a GUI application object on the offscreen platform, which needs no display.
 int RunHeadless(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     // Installed first and removed last: a signal that arrives during the final save, or while the
     // store saves once more on its way out, waits on the event loop instead of killing the process.
     // Before the server runs, a signal ends the start-up (or its failure box) with code 1.
@@ -116,6 +120,7 @@ int RunHeadless(int argc, char** argv) {
     } catch (const EStartupError& error) {
         return ReportStartupFailure(error);
     }
+    form.SetPdfRenderer(ReportPdf);
     stop = TStop(form);
     return RunTracedLoop();
 }
@@ -142,6 +147,7 @@ int RunWithWindows(int argc, char** argv) {
         box.exec();
         return 1;
     }
+    form.SetPdfRenderer(ReportPdf);
     stop = TStop(form);
     TMainWindow window(form.Console, FormActions(form, [&] { stop(); }));
     window.show();

@@ -137,6 +137,10 @@ bool TKestrune_Form::FormClose() {
     return saved;
 }
 
+void TKestrune_Form::SetPdfRenderer(TPdfRenderer Render) {
+    fParts->RenderPdf = std::move(Render);
+}
+
 std::string TKestrune_Form::LedgerSaveFailure() const {
     return fParts ? fParts->PaiementsXMLDBMgr.LastSaveFailure() : "";
 }

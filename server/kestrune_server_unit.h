@@ -10,6 +10,7 @@
 
 #include "kestrune_console.h"
 #include "reports/balance_agee.h"
+#include "reports/pdf_file.h"
 #include "tools/historique_situations.h"
 #include "tools/pdf_batch_renderer.h"
 #include "tools/tool_output.h"
@@ -65,6 +66,9 @@ public:
     // says why (LedgerSaveFailure).
     bool FormClose();
     std::string LedgerSaveFailure() const;
+    // How the statements asked for as PDF (RELEVECLIENTPDF) are drawn, once FormCreate has run: the
+    // program gives it, since the drawing needs the toolkit's fonts, which the logic does not link.
+    void SetPdfRenderer(TPdfRenderer Render);
     // The minute's save, once the first save, which runs beside the first answers, is over: the
     // file holds the ledger again within a minute of being removed or changed from outside.
     void Timer1Timer();

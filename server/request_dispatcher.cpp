@@ -136,7 +136,14 @@ std::string TRequestDispatcher::Serve(const TRequest& Request) {
 void TRequestDispatcher::GiveWayDuring(const TUdpPeer& Busy, const std::function<void()>& Work) {
     fBusyWith = Busy;
     {
-        const TGiveWayScope giveWay(fBeside->TakeArrived, fBeside->GiveWayInterval);
+        const TGiveWayScope giveWay(
+            [this] {
+                fBeside->TakeArrived();
+                if (fTakeCalls) {
+                    fTakeCalls();
+                }
+            },
+            fBeside->GiveWayInterval);
         Work();
     }
     fBusyWith.reset();

@@ -6,8 +6,8 @@
 //
 // Served beside one another (ServeBeside), no request holds the others up for long: a change's save
 // runs in a thread and its reply leaves once the save is taken in; a long request gives way now and
-// then to the short reads of the other workstations. Every other request waits its turn meanwhile,
-// and so does every later request of a workstation with one waiting or running, so that each
+// then to the short reads of the other workstations and browsers. Every other request waits its turn
+// meanwhile, and so does every later request of a workstation with one waiting or running, so that each
 // workstation's replies keep their order. A short read answered while a change is being saved sees
 // the change, before it is on disk.
 #include <QTimer>
@@ -70,6 +70,10 @@ public:
 
     // From now on, requests are served beside one another; before, each in full as it comes.
     void ServeBeside(TBeside Beside);
+    // While a long request gives way, TakeCalls takes in the web service's calls that arrived
+    // meanwhile too, so that a browser's short read is answered in between as a workstation's is;
+    // nothing once it is reset to null.
+    void TakeCallsBeside(std::function<void()> TakeCalls) { fTakeCalls = std::move(TakeCalls); }
 
     // Runs the operator's work from the window as a long request runs: it gives way to the short
     // reads, and every other request waits for its end. A change being saved is taken in first.
@@ -151,6 +155,7 @@ private:
     std::vector<TCommand> fCommands;
     std::function<void(const std::string& ClientCode)> fRefreshClientRow;
     std::optional<TBeside> fBeside;
+    std::function<void()> fTakeCalls;
     // The workstation whose long request or change is being served beside the loop (the operator's
     // work from the window: a peer no datagram comes from).
     std::optional<TUdpPeer> fBusyWith;

@@ -21,6 +21,7 @@
 #include "reports/data_resume_paiements.h"
 #include "reports/factures_echues_une_semaine.h"
 #include "reports/factures_par_echeance.h"
+#include "reports/pdf_file.h"
 #include "reports/relance_settings.h"
 #include "reports/releve_client.h"
 #include "reports/releve_pays_ville.h"
@@ -63,6 +64,9 @@ public:
     TDataResumePaiements DataResumePaiements;
     TBalanceAgee BalanceAgee;
     TLedgerJournal Journal;
+    // Draws a statement as PDF (RELEVECLIENTPDF): set by the program, which links the toolkit's
+    // drawing; none in one that cannot draw.
+    TPdfRenderer RenderPdf;
     // The commands of the workstations, as the dispatcher runs them: also what replays the journal.
     std::vector<TCommand> Commands;
     TRequestDispatcher Dispatcher;

@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <QUrlQuery>
+#include <poll.h>
 
 #include "ltrace_unit.h"
 
@@ -19,6 +20,9 @@ namespace {
 constexpr qint64 MaxHeadBytes = 64 * 1024;
 // The bytes a connection sent since its last request was read, kept on the socket.
 const char* const UnreadBytes = "kestrune_unread";
+// Set on a connection while its call is handled: reading it again then would hand the same request
+// over twice.
+const char* const Handling = "kestrune_handling";
 // A connection that ends no request for this long is closed: a browser opens another when it needs
 // one, and a stranger cannot hold connections open by sending a request a byte at a time.
 constexpr int IdleConnectionMs = 120000;
@@ -92,6 +96,13 @@ std::optional<QSslConfiguration> ReadTls(const TWebSettings& Settings) {
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
     return tls;
+}
+
+// Whether Descriptor has something to read at this moment. Asked before a socket's wait for it: a
+// wait that finds nothing reports a timeout, as an error, to whatever watches the socket.
+bool Readable(qintptr Descriptor) {
+    pollfd polled{static_cast<int>(Descriptor), POLLIN, 0};
+    return Descriptor >= 0 && poll(&polled, 1, 0) == 1;
 }
 
 // Headers every answer carries: no script, frame, referrer or guessed type, and no cache.
@@ -191,7 +202,35 @@ uint16_t THttpService::Port() const {
     return fListener ? fListener->serverPort() : 0;
 }
 
+void THttpService::TakeArrived() {
+    if (!fListener) {
+        return;
+    }
+    // A new connection is watched as it is accepted, and read below with the others.
+    if (Readable(fListener->socketDescriptor())) {
+        fListener->waitForNewConnection(0);
+    }
+    for (size_t i = 0; i < fConnections.size(); ++i) {
+        const QPointer<QTcpSocket> socket = fConnections[i];
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState ||
+            socket->property(Handling).toBool()) {
+            continue;
+        }
+        // Hands what came (a handshake's next step, or a call) over as the loop would, then sends what
+        // the answers wrote.
+        if (Readable(socket->socketDescriptor())) {
+            socket->waitForReadyRead(0);
+        }
+        if (socket) {
+            socket->flush();
+        }
+    }
+}
+
 void THttpService::Watch(QTcpSocket* Socket) {
+    // The connections gone meanwhile leave the list as new ones come: it holds the open ones.
+    std::erase_if(fConnections, [](const QPointer<QTcpSocket>& Open) { return !Open; });
+    fConnections.emplace_back(Socket);
     Socket->setProperty(UnreadBytes, qint64(0));
     auto* idle = new QTimer(Socket);
     idle->setSingleShot(true);
@@ -241,7 +280,11 @@ bool THttpService::handleRequest(const QHttpServerRequest& Request, QTcpSocket* 
     for (const auto& [name, value] : Request.headers()) {
         call.Headers[Bytes(name.toLower())] = Bytes(value);
     }
+    Socket->setProperty(Handling, true);
     fHandler(call, std::move(respond));
+    if (socket) {
+        socket->setProperty(Handling, false);
+    }
     return true;
 }
 

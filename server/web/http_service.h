@@ -57,6 +57,11 @@ public:
     bool Start(const TWebSettings& Settings);
     bool Secure() const { return fSecure; }
     uint16_t Port() const;
+    // Takes in, without waiting, the connections and the calls that arrived meanwhile, each call
+    // through the handler, and sends what is ready to leave: while a long request holds the loop, a
+    // browser's short read is answered in between. A connection whose call is being handled is left
+    // for later.
+    void TakeArrived();
 
 protected:
     bool handleRequest(const QHttpServerRequest& Request, QTcpSocket* Socket) override;
@@ -70,4 +75,6 @@ private:
     THttpHandler fHandler;
     bool fSecure = false;
     QPointer<QTcpServer> fListener;
+    // The open connections, handshakes included, as TakeArrived looks at them.
+    std::vector<QPointer<QTcpSocket>> fConnections;
 };

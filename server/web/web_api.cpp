@@ -409,7 +409,7 @@ void TWebApi::GetClient(const TCaller& Caller, const std::string& Code, const TR
         Respond(ErrorAnswer(404, "code client inconnu : quatre chiffres attendus"));
         return;
     }
-    Ask(Caller, "UPDATEGRILLECLIENTS", Code, [this, Caller, Code, Respond](const TAnswer& Row) {
+    Ask(Caller, "LIGNEGRILLECLIENTS", Code, [this, Caller, Code, Respond](const TAnswer& Row) {
         Ask(Caller, "DETTECLIENT", Code, [this, Caller, Code, Row, Respond](const TAnswer& Dette) {
             Ask(Caller, "GRILLEFACTURES", Code,
                 [this, Caller, Code, Row, Dette, Respond](const TAnswer& Grid) {
@@ -555,11 +555,32 @@ void TWebApi::PutNote(const TCaller& Caller, const std::string& Code, const THtt
 
 void TWebApi::GetReleve(const TCaller& Caller, const std::string& File, const TRespond& Respond) {
     const std::string code = File.substr(0, File.find('.'));
-    if (File != code + ".rtf") {
-        Respond(ErrorAnswer(404, "releve inconnu : CODE.rtf attendu"));
-        return;
+    if (File == code + ".pdf") {
+        GetPdf(Caller, code, Respond);
+    } else if (File == code + ".rtf") {
+        GetRtf(Caller, "RELEVECLIENT", code, "releve-" + code, Respond);
+    } else {
+        Respond(ErrorAnswer(404, "releve inconnu : CODE.rtf ou CODE.pdf attendu"));
     }
-    GetRtf(Caller, "RELEVECLIENT", code, "releve-" + code, Respond);
+}
+
+void TWebApi::GetPdf(const TCaller& Caller, const std::string& Code, const TRespond& Respond) {
+    const std::string unknown =
+        "releve inconnu : client absent de la base clients, ou code de quatre chiffres attendu";
+    if (!Ask(Caller, "RELEVECLIENTPDF", Code, [Code, unknown, Respond](const TAnswer& Pdf) {
+            if (Pdf.Reply.empty()) {
+                Respond(ErrorAnswer(404, unknown));
+                return;
+            }
+            THttpAnswer answer{
+                .Status = 200, .Body = Pdf.Reply, .ContentType = "application/pdf", .Headers = {}};
+            // The table took four digits only: the name needs no quoting.
+            answer.Headers.emplace_back("Content-Disposition",
+                                        "inline; filename=\"releve-" + Code + ".pdf\"");
+            Respond(answer);
+        })) {
+        Respond(ErrorAnswer(404, unknown));
+    }
 }
 
 void TWebApi::GetRtf(const TCaller& Caller, const std::string& Id, const std::string& Msg,

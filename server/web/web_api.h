@@ -52,6 +52,8 @@ private:
     void PutNote(const TCaller& Caller, const std::string& Code, const THttpCall& Call,
                  const TRespond& Respond);
     void GetReleve(const TCaller& Caller, const std::string& File, const TRespond& Respond);
+    // The client's statement as a PDF file, shown in the browser.
+    void GetPdf(const TCaller& Caller, const std::string& Code, const TRespond& Respond);
     // A command whose reply is an RTF document, given as the file Name.
     void GetRtf(const TCaller& Caller, const std::string& Id, const std::string& Msg, const std::string& Name,
                 const TRespond& Respond);

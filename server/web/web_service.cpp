@@ -5,7 +5,14 @@
 TWebService::TWebService(const TWebSettings& Settings, TRequestDispatcher& Dispatcher,
                          const std::vector<TCommand>& Commands)
     : fSessions(Settings.DureeSession), fApi(Dispatcher, Commands, fAccounts, fSessions),
-      fHttp([this](const THttpCall& Call, TRespond Respond) { fApi.Handle(Call, Respond); }) {}
+      fHttp([this](const THttpCall& Call, TRespond Respond) { fApi.Handle(Call, Respond); }),
+      fDispatcher(Dispatcher) {
+    fDispatcher.TakeCallsBeside([this] { fHttp.TakeArrived(); });
+}
+
+TWebService::~TWebService() {
+    fDispatcher.TakeCallsBeside(nullptr);
+}
 
 bool TWebService::Start(const TWebSettings& Settings) {
     std::string cause;

@@ -14,6 +14,9 @@ class TWebService {
 public:
     TWebService(const TWebSettings& Settings, TRequestDispatcher& Dispatcher,
                 const std::vector<TCommand>& Commands);
+    ~TWebService();
+    TWebService(const TWebService&) = delete;
+    TWebService& operator=(const TWebService&) = delete;
 
     // Listens; false, with the cause in the trace, when it cannot.
     bool Start(const TWebSettings& Settings);
@@ -24,6 +27,7 @@ private:
     TWebSessions fSessions;
     TWebApi fApi;
     THttpService fHttp;
+    TRequestDispatcher& fDispatcher;
 };
 
 // The web service [web] asks for, listening; none when Port is 0 or it could not start (the trace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "lgive_way.h"
 #include "lxml_text.h"
 #include "support/ledger_fixture.h"
 
@@ -84,6 +85,33 @@ TEST_F(LedgerGet, WarnsWhenTheExpectedCountDiffersAndReturnsTheValuesAnyway) {
             EXPECT_TRUE(fMessages.Lines().empty());
         }
         EXPECT_TRUE(fMessages.Shown().empty());
+    }
+}
+
+// The first lookup by a text walks the whole ledger; it gives way meanwhile, and a lookup made while
+// it gives way sees the whole index or builds it, never a part of it.
+TEST_F(LedgerGet, ALookupByTextGivesWayWhileItsIndexIsBuiltAndNoneSeesAPartOfIt) {
+    constexpr int Factures = 600;
+    std::string ledger = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ledger><clients><client code=\"0123\">"
+                         "<code>0123</code><factures>";
+    std::string expected;
+    for (int i = 0; i < Factures; ++i) {
+        const std::string code = "FA" + std::to_string(10000 + i);
+        ledger += "<facture code=\"" + code + "\"><code>" + code + "</code><date>05/03/2019</date></facture>";
+        expected += (i == 0 ? "" : ";") + code;
+    }
+    ledger += "</factures></client></clients></ledger>\n";
+    TXMLDBManager& db = Open(ledger);
+    const std::string path = "clients.client.factures.facture.date=05/03/2019..code";
+    std::vector<std::string> seenMeanwhile;
+    {
+        const TGiveWayScope scope([&] { seenMeanwhile.push_back(db.Get(path)); },
+                                  std::chrono::milliseconds(0));
+        EXPECT_EQ(db.Get(path), expected);
+    }
+    ASSERT_FALSE(seenMeanwhile.empty());
+    for (const std::string& seen : seenMeanwhile) {
+        EXPECT_EQ(seen, expected);
     }
 }
 

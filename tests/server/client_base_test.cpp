@@ -94,6 +94,9 @@ TEST_F(ClientBaseTest, UpdateClientGridFollowsTheLedger) {
     const std::string reduced = SM.ReducePharmacyName("PHARMACIE DU CENTRE");
     EXPECT_EQ(Request("UPDATEGRILLECLIENTS", "0123"), "0123;" + reduced + ";4;DOUALA;CAMEROUN");
     EXPECT_EQ(fBaseRequests, 0);
+    // The row as kept, read without refreshing it: a client without one has none.
+    EXPECT_EQ(Request("LIGNEGRILLECLIENTS", "0123"), "0123;" + reduced + ";4;DOUALA;CAMEROUN");
+    EXPECT_EQ(Request("LIGNEGRILLECLIENTS", "0789"), "");
 
     // A ledger client missing from the base gets a row with empty details, and the base is asked again.
     EXPECT_EQ(Request("UPDATEGRILLECLIENTS", "0789"), "0789;;10;;");
@@ -102,7 +105,9 @@ TEST_F(ClientBaseTest, UpdateClientGridFollowsTheLedger) {
 
     // The client's last invoice is gone: its row is removed.
     fStore->Delete("clients.client-code=0456.factures.facture-code=FA10002");
+    EXPECT_EQ(Request("LIGNEGRILLECLIENTS", "0456").substr(0, 5), "0456;");
     EXPECT_EQ(Request("UPDATEGRILLECLIENTS", "0456"), "0456;del");
+    EXPECT_EQ(Request("LIGNEGRILLECLIENTS", "0456"), "");
     EXPECT_EQ(Request("GRILLECLIENTS", "").find("0456"), std::string::npos);
     // No row and no invoice: nothing to say.
     EXPECT_EQ(Request("UPDATEGRILLECLIENTS", "0456"), "");
