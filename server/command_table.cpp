@@ -170,6 +170,12 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
          TChangeSubject::None, ServedBeside},
         {"DETTECLIENT", IsClientNumber, [Parts](const std::string& C) { return DetteClient(Parts, C); },
          TChangeSubject::None, ServedBeside},
+        {"FICHECLIENT", IsClientNumber,
+         [Parts](const std::string& C) {
+             const TListOfPairOfStrings& base = Parts.Clients.ClientsData();
+             return base.KeyExist(C) ? base.GetValue(C) : std::string();
+         },
+         TChangeSubject::None, ServedBeside},
         {"DATARELANCECLIENT", nullptr,
          [Parts](const std::string& C) { return Parts.DataRelanceClient.BuildDataRelanceClient(C); }},
         {"DATARESUMEPAIEMENTS", nullptr,

@@ -14,12 +14,16 @@ class TWebService {
 public:
     TWebService(const TWebSettings& Settings, TRequestDispatcher& Dispatcher,
                 const std::vector<TCommand>& Commands);
+    ~TWebService();
+    TWebService(const TWebService&) = delete;
+    TWebService& operator=(const TWebService&) = delete;
 
     // Listens; false, with the cause in the trace, when it cannot.
     bool Start(const TWebSettings& Settings);
     uint16_t Port() const { return fHttp.Port(); }
 
 private:
+    TRequestDispatcher& fDispatcher;
     TUserAccounts fAccounts;
     TWebSessions fSessions;
     TWebApi fApi;
