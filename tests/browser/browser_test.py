@@ -230,7 +230,7 @@ class BrowserWorkstation(unittest.TestCase):
         self.find("#modifier-note").send_keys(Keys.ENTER)
         note = self.find("#note-saisie")
         note.clear()
-        note.send_keys("<b>gras</b>", Keys.SHIFT + Keys.ENTER, "=1+1 <script>alert(6)</script>", Keys.ENTER)
+        note.send_keys("<b>gras</b>", Keys.SHIFT, Keys.ENTER, Keys.NULL, "=1+1 <script>alert(6)</script>", Keys.ENTER)
         self.wait_text("#note-client", lambda t: t == "<b>gras</b>\n=1+1 <script>alert(6)</script>")
         for code, name in HOSTILE_COMPANIES.items():
             self.go("#/client/" + code, "client")

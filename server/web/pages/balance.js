@@ -44,11 +44,11 @@ export async function showBalance(main, { live }) {
     key: (row) => row.code,
     link: (row) => '#/client/' + encodeURIComponent(row.code),
     columns: [
-      { title: 'Code', value: (r) => r.code, cell: (r) => r.code, width: '4.5rem', narrow: true },
-      { title: 'Société', value: (r) => r.societe, cell: (r) => r.societe, width: 'minmax(9rem, 2fr)', narrow: true },
+      { title: 'Code', value: (r) => r.code, cell: (r) => r.code, width: '4.5rem', narrow: '3.4rem' },
+      { title: 'Société', value: (r) => r.societe, cell: (r) => r.societe, width: 'minmax(9rem, 2fr)', narrow: 'minmax(5rem, 1fr)' },
       ...AgeColumns.map(([key, title]) => ({ title, value: (r) => r[key], cell: (r) => euros(r[key]),
         width: 'minmax(6.5rem, 1fr)', css: 'montant cache-etroit' })),
-      { title: 'Total', value: (r) => r.total, cell: (r) => euros(r.total), width: 'minmax(7rem, 1fr)', css: 'montant', narrow: true },
+      { title: 'Total', value: (r) => r.total, cell: (r) => euros(r.total), width: 'minmax(7rem, 1fr)', css: 'montant', narrow: '7.2rem' },
     ],
   });
   const form = h('form', { class: 'barre', novalidate: true },

@@ -161,10 +161,10 @@ class ClientPage {
             onclick: () => this.removePayment(facture, paiement) })) : null));
       }
     }
-    this.invoices.replaceChildren(h('table', { id: 'factures' },
+    this.invoices.replaceChildren(h('div', { class: 'defilement' }, h('table', { id: 'factures' },
       h('thead', {}, h('tr', {}, ['Facture', 'Date', 'Montant', 'Statut', 'Reste'].map((t) => h('th', { text: t })),
         this.canChange ? h('th', { text: 'Actions' }) : null)),
-      h('tbody', {}, rows)));
+      h('tbody', {}, rows))));
   }
 
   async removeInvoice(facture) {

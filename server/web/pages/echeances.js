@@ -10,11 +10,11 @@ export async function showEcheances(main, { live }) {
     key: (row) => row.facture,
     link: (row) => '#/client/' + encodeURIComponent(row.client),
     columns: [
-      { title: 'Échéance', value: (r) => r.echeance ?? '', cell: (r) => date(r.echeance), width: '7rem', narrow: true },
+      { title: 'Échéance', value: (r) => r.echeance ?? '', cell: (r) => date(r.echeance), width: '7rem', narrow: '6rem' },
       { title: 'Client', value: (r) => r.client, cell: (r) => r.client, width: '5rem', css: 'cache-etroit' },
-      { title: 'Société', value: (r) => r.societe, cell: (r) => r.societe, width: 'minmax(10rem, 3fr)', narrow: true },
+      { title: 'Société', value: (r) => r.societe, cell: (r) => r.societe, width: 'minmax(10rem, 3fr)', narrow: 'minmax(5rem, 1fr)' },
       { title: 'Facture', value: (r) => r.facture, cell: (r) => r.facture, width: '7rem', css: 'cache-etroit' },
-      { title: 'Reste', value: (r) => r.reste, cell: (r) => euros(r.reste), width: '9rem', css: 'montant', narrow: true },
+      { title: 'Reste', value: (r) => r.reste, cell: (r) => euros(r.reste), width: '9rem', css: 'montant', narrow: '7.2rem' },
       { title: 'Montant', value: (r) => r.montant ?? r.reste, cell: (r) => euros(r.montant ?? r.reste), width: '9rem', css: 'montant cache-etroit' },
     ],
   });

@@ -6,8 +6,8 @@ const RowHeight = 32;
 const Margin = 8;
 const collator = new Intl.Collator('fr', { numeric: true, sensitivity: 'base' });
 
-// columns: [{title, value(row) for sorting, cell(row) -> text or node, css, narrow (kept on a phone),
-// width (a grid track)}]; link(row): the row's address when a row opens a page.
+// columns: [{title, value(row) for sorting, cell(row) -> text or node, css, width (a grid track),
+// narrow (its track on a phone; a column without one is hidden there by its css 'cache-etroit')}]; link(row): the row's address when a row opens a page.
 export class VirtualGrid {
   constructor({ label, columns, link, key }) {
     this.columns = columns;
@@ -28,7 +28,7 @@ export class VirtualGrid {
       h('div', { class: 'grille-tete', role: 'row' }, this.headers), this.body);
     this.element.style.setProperty('--colonnes', columns.map((c) => c.width || '1fr').join(' '));
     this.element.style.setProperty('--colonnes-etroit',
-      columns.filter((c) => c.narrow).map((c) => c.width || '1fr').join(' '));
+      columns.filter((c) => c.narrow).map((c) => c.narrow).join(' '));
     this.resize = new ResizeObserver(() => this.render());
     this.resize.observe(this.body);
   }

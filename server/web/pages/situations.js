@@ -10,12 +10,12 @@ export async function showSituations(main, { live }) {
     key: (row) => row.numero,
     link: (row) => '#/client/' + encodeURIComponent(row.code),
     columns: [
-      { title: 'Client', value: (r) => r.code, cell: (r) => r.code, width: '5rem', narrow: true },
-      { title: 'Facture', value: (r) => r.numero, cell: (r) => r.numero, width: '7rem', narrow: true },
+      { title: 'Client', value: (r) => r.code, cell: (r) => r.code, width: '5rem', narrow: '3.4rem' },
+      { title: 'Facture', value: (r) => r.numero, cell: (r) => r.numero, width: '7rem', narrow: '5.4rem' },
       { title: 'Date', value: (r) => r.date ?? '', cell: (r) => date(r.date), width: '7rem', css: 'cache-etroit' },
-      { title: 'Montant', value: (r) => r.montant, cell: (r) => euros(r.montant), width: '9rem', css: 'montant', narrow: true },
+      { title: 'Montant', value: (r) => r.montant, cell: (r) => euros(r.montant), width: '9rem', css: 'montant', narrow: '7.2rem' },
       { title: 'Statut', value: (r) => r.statut, cell: (r) => Statuts[r.statut] ?? r.statut, width: '7rem', css: 'cache-etroit' },
-      { title: 'Reste', value: (r) => r.reste ?? r.montant, cell: (r) => euros(r.reste ?? r.montant), width: '9rem', css: 'montant', narrow: true },
+      { title: 'Reste', value: (r) => r.reste ?? r.montant, cell: (r) => euros(r.reste ?? r.montant), width: '9rem', css: 'montant', narrow: '7.2rem' },
     ],
   });
   const count = h('p', { class: 'compte' });
