@@ -162,7 +162,8 @@ class ClientPage {
       }
     }
     this.invoices.replaceChildren(h('div', { class: 'defilement' }, h('table', { id: 'factures' },
-      h('thead', {}, h('tr', {}, ['Facture', 'Date', 'Montant', 'Statut', 'Reste'].map((t) => h('th', { text: t })),
+      h('thead', {}, h('tr', {}, [['Facture'], ['Date'], ['Montant', 'montant'], ['Statut'], ['Reste', 'montant']]
+        .map(([t, css]) => h('th', { text: t, class: css })),
         this.canChange ? h('th', { text: 'Actions' }) : null)),
       h('tbody', {}, rows))));
   }

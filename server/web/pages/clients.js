@@ -34,7 +34,7 @@ function makeGrid() {
       { title: 'Pays', value: (r) => r.pays, cell: (r) => r.pays, width: 'minmax(6rem, 2fr)', css: 'cache-etroit' },
       { title: 'Dette', value: (r) => r.dette, cell: (r) => euros(r.dette), width: '8.5rem', css: 'montant', narrow: '7.2rem' },
       { title: 'Score', value: (r) => r.score, cell: scoreCell, width: '7rem', narrow: '5.6rem' },
-      { title: 'Plus ancienne due', value: (r) => r.age ?? -1,
+      { title: 'Ancienneté', value: (r) => r.age ?? -1,
         cell: (r) => (r.age === null || r.age === undefined ? '' : r.age + ' j'), width: '8rem', css: 'nombre cache-etroit' },
     ],
   });

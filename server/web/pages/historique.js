@@ -22,7 +22,7 @@ export async function showHistorique(main) {
     h('ul', { class: 'legende' }, h('li', {}, h('span', { class: 'barre-non-echu' }), 'non échu'),
       h('li', {}, h('span', { class: 'barre-echu' }), 'échu')),
     chartArea,
-    h('table', {}, h('thead', {}, h('tr', {}, ['Au', 'Non échu', 'Échu', 'Total dû'].map((t) => h('th', { text: t })))), table));
+    h('table', {}, h('thead', {}, h('tr', {}, ['Au', 'Non échu', 'Échu', 'Total dû'].map((t, i) => h('th', { text: t, class: i ? 'montant' : undefined })))), table));
   const points = [];
   for (const day of monthEnds()) {
     const iso = isoDay(day);
