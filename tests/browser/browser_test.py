@@ -11,7 +11,7 @@ import unittest
 from pathlib import Path
 from xml.sax.saxutils import escape
 
-from selenium.common.exceptions import NoAlertPresentException
+from selenium.common.exceptions import NoAlertPresentException, StaleElementReferenceException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -113,8 +113,13 @@ class BrowserWorkstation(unittest.TestCase):
             "return document.getElementById('contenu').dataset.pret") == page), "page " + page + " not shown")
 
     def wait_text(self, selector, predicate, timeout=10):
-        found = wait_for(lambda: predicate(self.text(selector)) if self.driver.find_elements(By.CSS_SELECTOR, selector)
-                         else False, timeout=timeout)
+        def holds():
+            # The page may draw the element again between the look-up and the read.
+            try:
+                return self.driver.find_elements(By.CSS_SELECTOR, selector) and predicate(self.text(selector))
+            except StaleElementReferenceException:
+                return False
+        found = wait_for(holds, timeout=timeout)
         self.assertTrue(found, selector + " : " + (self.text(selector) if self.driver.find_elements(
             By.CSS_SELECTOR, selector) else "absent"))
 
