@@ -207,6 +207,9 @@ const std::vector<TWebApi::TRoute>& TWebApi::Routes() {
              }
              Api.GetRtf(Caller, "RELEVEPAYSVILLE", pays.substr(0, pays.size() - 4), "releve-pays", Respond);
          }},
+        {"GET", "/api/clients/{}/paiements", false,
+         [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>& Params, const THttpCall&,
+            const TRespond& Respond) { Api.GetClientPaiements(Caller, Params[0], Respond); }},
         {"GET", "/api/clients/{}/fiche", false,
          [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>& Params, const THttpCall&,
             const TRespond& Respond) {
@@ -485,6 +488,25 @@ void TWebApi::GetClient(const TCaller& Caller, const std::string& Code, const TR
                 });
         });
     });
+}
+
+void TWebApi::GetClientPaiements(const TCaller& Caller, const std::string& Code, const TRespond& Respond) {
+    if (!Ask(Caller, "GRILLEFACTURES", Code, [this, Caller, Respond](const TAnswer& Grid) {
+            std::vector<std::string> factures;
+            for (const std::vector<std::string>& row : ReplyRows(Grid.Reply, 5)) {
+                factures.push_back(row[1]);
+            }
+            AskEach(Caller, "GRILLEPAIEMENTS", factures, [factures, Respond](std::vector<std::string> Grids) {
+                std::vector<std::string> lists;
+                for (size_t i = 0; i < factures.size(); ++i) {
+                    lists.push_back(JsonObject(
+                        {{"numero", JsonString(factures[i])}, {"paiements", PaiementsJson(Grids[i])}}));
+                }
+                Respond(JsonAnswer(200, JsonArray(lists)));
+            });
+        })) {
+        Respond(ErrorAnswer(404, "code client inconnu : quatre chiffres attendus"));
+    }
 }
 
 void TWebApi::WithFacture(const TCaller& Caller, const std::string& Facture, const TRespond& Respond,

@@ -52,6 +52,8 @@ private:
     void GetClients(const TCaller& Caller, const TRespond& Respond);
     void GetClient(const TCaller& Caller, const std::string& Code, const TRespond& Respond);
     void GetPaiements(const TCaller& Caller, const std::string& Facture, const TRespond& Respond, int Status);
+    // Every invoice's payments of a client in one answer: a page with hundreds of invoices asks once.
+    void GetClientPaiements(const TCaller& Caller, const std::string& Code, const TRespond& Respond);
     void PostPaiement(const TCaller& Caller, const THttpCall& Call, const TRespond& Respond);
     void PutNote(const TCaller& Caller, const std::string& Code, const THttpCall& Call,
                  const TRespond& Respond);

@@ -68,11 +68,14 @@ class ClientPage {
       mailSection('Courriel du relevé des paiements', '/api/resumes/', this.code, 'resume'));
   }
 
+  // The last load wins: a change seen while an older load is under way makes that one moot.
   async load() {
+    const mine = this.loads = (this.loads || 0) + 1;
     const [client, fiche] = await Promise.all([
       get('/api/clients/' + code(this.code)),
       get('/api/clients/' + code(this.code) + '/fiche').catch(() => null),
     ]);
+    if (mine !== this.loads) return;
     this.client = client;
     this.fiche = fiche;
     this.fcfa = Boolean(fiche && fiche.fcfa);
@@ -82,10 +85,10 @@ class ClientPage {
   }
 
   async loadPayments() {
-    const lists = await Promise.all(this.client.factures.map((facture) =>
-      get('/api/factures/' + code(facture.numero) + '/paiements').catch(() => null)));
-    this.paiements = new Map();
-    lists.forEach((list, i) => { if (list) this.paiements.set(this.client.factures[i].numero, list.paiements); });
+    const mine = this.loads;
+    const lists = await get('/api/clients/' + code(this.code) + '/paiements');
+    if (mine !== this.loads) return;
+    this.paiements = new Map(lists.map((list) => [list.numero, list.paiements]));
     this.renderInvoices();
   }
 
