@@ -13,6 +13,7 @@ class TDebts;
 class TFacturesEchuesUneSemaine;
 class TFacturesParEcheance;
 class TInvoiceGrids;
+class TJournalFile;
 class TLedgerMutations;
 class TRelevePaysVille;
 class TReleveClient;
@@ -33,6 +34,7 @@ struct TCommandParts {
     TDataRelanceClient& DataRelanceClient;
     TDataResumePaiements& DataResumePaiements;
     TBalanceAgee& BalanceAgee;
+    const TJournalFile& JournalFile;
 };
 
 std::vector<TCommand> BuildCommandTable(TCommandParts Parts);

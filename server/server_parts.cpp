@@ -19,7 +19,7 @@ TServerParts::TServerParts(const std::string& LedgerFileName, TKestruneConsole& 
       BalanceAgee(PaiementsXMLDBMgr, Debts, Clients), Journal(PaiementsXMLDBMgr, Debts, JournalFile),
       Commands(BuildCommandTable({Clients, Debts, Notes, Grids, Mutations, ReleveClient, RelevePaysVille,
                                   FacturesEchuesUneSemaine, FacturesParEcheance, Situations,
-                                  DataRelanceClient, DataResumePaiements, BalanceAgee})),
+                                  DataRelanceClient, DataResumePaiements, BalanceAgee, JournalFile})),
       Dispatcher(PaiementsXMLDBMgr, Console, Journal, Commands,
                  [this](const std::string& ClientCode) { RefreshClientRow(ClientCode); }) {}
 

@@ -210,6 +210,11 @@ const std::vector<TWebApi::TRoute>& TWebApi::Routes() {
         {"GET", "/api/clients/{}/paiements", false,
          [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>& Params, const THttpCall&,
             const TRespond& Respond) { Api.GetClientPaiements(Caller, Params[0], Respond); }},
+        {"GET", "/api/clients/{}/journal", false,
+         [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>& Params, const THttpCall&,
+            const TRespond& Respond) {
+             Api.GetJson(Caller, "JOURNALCLIENT", Params[0], JournalJson, Respond);
+         }},
         {"GET", "/api/clients/{}/fiche", false,
          [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>& Params, const THttpCall&,
             const TRespond& Respond) {

@@ -31,3 +31,6 @@ std::string BalanceAgeeJson(const std::string& Reply);
 // whether the country counts in CFA francs too; null when the reply is empty (the client is not in
 // the client base).
 std::string FicheJson(const std::string& Reply, bool Fcfa);
+// JOURNALCLIENT: [{moment, qui, commande, facture, avant, apres}], newest first; moment as the
+// journal stamps it ("jj/mm/aaaa hh:nn:ss.zzz").
+std::string JournalJson(const std::string& Reply);

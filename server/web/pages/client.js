@@ -5,6 +5,7 @@ import { api, code, get } from './api.js';
 import { confirmRemoval } from './confirm.js';
 import { clear, field, h } from './dom.js';
 import { amountField, date, euros, fcfa, parseAmount, score, Statuts, today } from './format.js';
+import { journalSection } from './journal.js';
 import { mailSection } from './mail.js';
 
 function money(amount, withFcfa) {
@@ -50,12 +51,14 @@ class ClientPage {
         h('section', { 'aria-label': 'Situation' }, this.figures, h('h2', { text: 'Note' }), this.noteArea)),
       h('h2', { text: 'Documents' }), this.documents(),
       h('h2', { text: 'Factures' }), this.invoices);
+    this.journal = journalSection(clientCode);
     if (canChange) {
       this.paymentForm = this.makePaymentForm();
       this.invoiceForm = this.makeInvoiceForm();
       this.main.append(h('h2', { text: 'Ajouter un paiement' }), this.paymentForm.form,
         h('h2', { text: 'Ajouter une facture' }), this.invoiceForm.form);
     }
+    this.main.append(h('h2', { text: 'Historique du client' }), this.journal.element);
   }
 
   documents() {
@@ -103,6 +106,7 @@ class ClientPage {
     this.address.replaceChildren(addressBlock(this.fiche));
     if (!this.editingNote) this.renderNote();
     this.renderInvoices();
+    this.journal.refresh();
     if (this.paymentForm) this.paymentForm.update();
   }
 
