@@ -243,6 +243,7 @@ class ClientPage {
         return;
       }
       submit.disabled = true;
+      this.saving = true;
       try {
         await api('POST', '/api/paiements', { facture: facture.value, date: day.value, montant: value, note: note.value });
         this.client = await get('/api/clients/' + code(this.code));
@@ -254,6 +255,7 @@ class ClientPage {
         showRefusal(error.message, errors);
       } finally {
         submit.disabled = false;
+        this.saving = false;
       }
     });
     return { form, update };
@@ -302,6 +304,7 @@ export async function showClient(main, { params, canChange, live }) {
   }
   page.heading.focus();
   return live((changed) => {
-    if (changed === null || changed === page.code) page.load().catch(() => {});
+    // A payment of this page reads the page again once saved: the news of it adds nothing.
+    if ((changed === null || changed === page.code) && !page.saving) page.load().catch(() => {});
   });
 }
