@@ -175,6 +175,16 @@ class BrowserWorkstation(unittest.TestCase):
         self.assertIn("1 000,00 €", row)
         self.assertIn("en cours", row)
         self.assertIn("10 j", row)
+        # The rows are reached and walked with the keyboard, drawn as they come into view.
+        search = self.find("#recherche")
+        search.send_keys(Keys.ESCAPE)
+        self.wait_text("#nombre-clients", lambda t: t == "66 clients")
+        search.send_keys(Keys.ARROW_DOWN)
+        for _ in range(30):
+            self.driver.switch_to.active_element.send_keys(Keys.ARROW_DOWN)
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("aria-rowindex"), "32")
+        self.driver.switch_to.active_element.send_keys(Keys.END)
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("aria-rowindex"), "67")
 
     def test_02_a_payment_with_the_keyboard_only_updates_debt_and_score(self):
         self.assertIn("1 000,00 €", self.grid_row("0101"))

@@ -24,6 +24,7 @@ export class VirtualGrid {
     this.spacer = h('div', { class: 'grille-espace', role: 'rowgroup' });
     this.body = h('div', { class: 'grille-corps', tabindex: '-1' }, this.spacer);
     this.body.addEventListener('scroll', () => this.render());
+    this.spacer.addEventListener('keydown', (event) => this.moveFocus(event));
     this.element = h('div', { class: 'grille', role: 'table', 'aria-label': label },
       h('div', { class: 'grille-tete', role: 'row' }, this.headers), this.body);
     this.element.style.setProperty('--colonnes', columns.map((c) => c.width || '1fr').join(' '));
@@ -87,7 +88,10 @@ export class VirtualGrid {
       Math.ceil((this.body.scrollTop + (this.body.clientHeight || 600)) / RowHeight) + Margin);
     const rows = [];
     for (let i = first; i < last; i++) rows.push(this.rowElement(this.shown[i], i));
+    // The row that has the focus keeps it when the rows are drawn again.
+    const focused = this.spacer.contains(document.activeElement) ? document.activeElement.getAttribute('aria-rowindex') : null;
     this.spacer.replaceChildren(...rows);
+    if (focused) this.spacer.querySelector(`[aria-rowindex="${focused}"]`)?.focus({ preventScroll: true });
   }
 
   rowElement(row, index) {
@@ -103,9 +107,31 @@ export class VirtualGrid {
 
   // The first row's link takes the focus (from the search field, with the down arrow).
   focusFirst() {
-    this.body.scrollTop = 0;
+    this.focusRow(0);
+  }
+
+  focusRow(index) {
+    if (index < 0 || index >= this.shown.length) return;
+    const top = index * RowHeight;
+    if (top < this.body.scrollTop) this.body.scrollTop = top;
+    else if (top + RowHeight > this.body.scrollTop + this.body.clientHeight) {
+      this.body.scrollTop = top + RowHeight - this.body.clientHeight;
+    }
     this.render();
-    const first = this.spacer.querySelector('a');
-    if (first) first.focus();
+    this.spacer.querySelector(`[aria-rowindex="${index + 2}"]`)?.focus();
+  }
+
+  // The arrows, Page up and down, Home and End move from row to row, drawing the rows they reach.
+  moveFocus(event) {
+    const index = Number(event.target.getAttribute('aria-rowindex')) - 2;
+    const page = Math.max(1, Math.floor(this.body.clientHeight / RowHeight) - 1);
+    const moves = { ArrowDown: 1, ArrowUp: -1, PageDown: page, PageUp: -page };
+    let target = null;
+    if (event.key in moves) target = Math.min(this.shown.length - 1, Math.max(0, index + moves[event.key]));
+    else if (event.key === 'Home') target = 0;
+    else if (event.key === 'End') target = this.shown.length - 1;
+    if (target === null || Number.isNaN(index)) return;
+    event.preventDefault();
+    this.focusRow(target);
   }
 }
