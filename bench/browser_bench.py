@@ -71,6 +71,9 @@ def main():
             start = driver.execute_script(
                 "const t = performance.now(); location.hash = '#/client/' + arguments[0]; return t;", row["code"])
             pages.append(mark_after(driver, start, "pret === 'client'"))
+            # The payment is timed on its own, once the page has read every invoice's payments.
+            wait_for(lambda: driver.execute_script(
+                "return document.getElementById('contenu').dataset.complet === arguments[0]", row["code"]))
             amount = driver.find_element(By.ID, "paiement-montant")
             amount.clear()
             amount.send_keys("1,00")

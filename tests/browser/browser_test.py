@@ -218,7 +218,7 @@ class BrowserWorkstation(unittest.TestCase):
     def test_03_a_workstation_change_shows_in_the_open_page_within_a_second(self):
         self.go("#/client/0102", "client")
         self.assertIn("2 500,00 €", self.text("#dette-client"))
-        facture = self.find("tr.facture").get_attribute("data-facture")
+        facture = self.find(".facture").get_attribute("data-facture")
         reply = self.server.cli("ADDPAIEMENT", f"{facture};{french(TODAY)};100;guichet")
         self.assertEqual(reply, "")
         sent = time.monotonic()
@@ -314,7 +314,7 @@ class BrowserWorkstation(unittest.TestCase):
         self.go("#/client/0102", "client")
         for selector in ("form", "#modifier-note", "button.danger"):
             self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, selector), [], selector)
-        facture = self.find("tr.facture").get_attribute("data-facture")
+        facture = self.find(".facture").get_attribute("data-facture")
         status, _, body = self.fetch("POST", "/api/paiements", json.dumps(
             {"facture": facture, "date": TODAY.isoformat(), "montant": 5, "note": "force"}))
         self.assertEqual(status, 403)

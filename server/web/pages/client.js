@@ -93,6 +93,7 @@ class ClientPage {
     if (mine !== this.loads) return;
     this.paiements = new Map(lists.map((list) => [list.numero, list.paiements]));
     this.renderInvoices();
+    this.main.dataset.complet = this.code;
   }
 
   render() {
@@ -143,36 +144,37 @@ class ClientPage {
     input.focus();
   }
 
+  // One block per invoice, its payments under it; a block out of view is not laid out, so that a
+  // client with hundreds of invoices is drawn as fast as one with a few.
   renderInvoices() {
     const factures = this.client.factures;
     if (!factures.length) {
       this.invoices.replaceChildren(h('p', { text: 'Aucune facture.' }));
       return;
     }
-    const rows = [];
-    for (const facture of factures) {
-      rows.push(h('tr', { class: 'facture', 'data-facture': facture.numero },
-        h('td', { text: facture.numero }), h('td', { text: date(facture.date) }),
-        h('td', { class: 'montant' }, money(facture.montant, this.fcfa)),
-        h('td', { class: 'statut-' + facture.statut, text: Statuts[facture.statut] ?? facture.statut }),
-        h('td', { class: 'montant' }, facture.reste === null ? '' : money(facture.reste, this.fcfa)),
-        this.canChange ? h('td', {}, h('button', { type: 'button', class: 'danger', text: 'Supprimer',
-          'aria-label': 'Supprimer la facture ' + facture.numero, onclick: () => this.removeInvoice(facture) })) : null));
-      for (const paiement of this.paiements.get(facture.numero) ?? []) {
-        rows.push(h('tr', { class: 'paiement' },
-          h('td', { text: 'paiement ' + paiement.index }), h('td', { text: date(paiement.date) }),
-          h('td', { class: 'montant' }, money(paiement.montant, this.fcfa)),
-          h('td', { colspan: 2, text: paiement.note }),
-          this.canChange ? h('td', {}, h('button', { type: 'button', class: 'secondaire', text: 'Supprimer',
-            'aria-label': 'Supprimer le paiement ' + paiement.index + ' de ' + facture.numero,
-            onclick: () => this.removePayment(facture, paiement) })) : null));
-      }
-    }
-    this.invoices.replaceChildren(h('div', { class: 'defilement' }, h('table', { id: 'factures' },
-      h('thead', {}, h('tr', {}, [['Facture'], ['Date'], ['Montant', 'montant'], ['Statut'], ['Reste', 'montant']]
-        .map(([t, css]) => h('th', { text: t, class: css })),
-        this.canChange ? h('th', { text: 'Actions' }) : null)),
-      h('tbody', {}, rows))));
+    const cell = (props, ...content) => h('div', { role: 'cell', ...props }, ...content);
+    const blocks = factures.map((facture) => h('div', { class: 'bloc-facture', role: 'rowgroup' },
+      h('div', { class: 'ligne facture', role: 'row', 'data-facture': facture.numero },
+        cell({ text: facture.numero }), cell({ text: date(facture.date) }),
+        cell({ class: 'montant' }, money(facture.montant, this.fcfa)),
+        cell({ class: 'statut-' + facture.statut, text: Statuts[facture.statut] ?? facture.statut }),
+        cell({ class: 'montant' }, facture.reste === null ? '' : money(facture.reste, this.fcfa)),
+        this.canChange ? cell({}, h('button', { type: 'button', class: 'danger', text: 'Supprimer',
+          'aria-label': 'Supprimer la facture ' + facture.numero, onclick: () => this.removeInvoice(facture) })) : null),
+      (this.paiements.get(facture.numero) ?? []).map((paiement) => h('div', { class: 'ligne paiement', role: 'row' },
+        cell({ text: 'paiement ' + paiement.index }), cell({ text: date(paiement.date) }),
+        cell({ class: 'montant' }, money(paiement.montant, this.fcfa)),
+        cell({ class: 'note-paiement', text: paiement.note }),
+        this.canChange ? cell({}, h('button', { type: 'button', class: 'secondaire', text: 'Supprimer',
+          'aria-label': 'Supprimer le paiement ' + paiement.index + ' de ' + facture.numero,
+          onclick: () => this.removePayment(facture, paiement) })) : null))));
+    const header = h('div', { class: 'ligne tete', role: 'row' },
+      [['Facture'], ['Date'], ['Montant', 'montant'], ['Statut'], ['Reste', 'montant']]
+        .map(([t, css]) => h('div', { role: 'columnheader', text: t, class: css })),
+      this.canChange ? h('div', { role: 'columnheader', text: 'Actions' }) : null);
+    this.invoices.replaceChildren(h('div', { class: 'defilement' },
+      h('div', { id: 'factures', class: 'factures' + (this.canChange ? ' avec-actions' : ''), role: 'table',
+        'aria-label': 'Factures et paiements' }, header, blocks)));
   }
 
   async removeInvoice(facture) {
