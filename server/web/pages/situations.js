@@ -13,9 +13,9 @@ export async function showSituations(main, { live }) {
       { title: 'Client', value: (r) => r.code, cell: (r) => r.code, width: '5rem', narrow: '3.4rem' },
       { title: 'Facture', value: (r) => r.numero, cell: (r) => r.numero, width: '7rem', narrow: '5.4rem' },
       { title: 'Date', value: (r) => r.date ?? '', cell: (r) => date(r.date), width: '7rem', css: 'cache-etroit' },
-      { title: 'Montant', value: (r) => r.montant, cell: (r) => euros(r.montant), width: '9rem', css: 'montant', narrow: '7.2rem' },
-      { title: 'Statut', value: (r) => r.statut, cell: (r) => Statuts[r.statut] ?? r.statut, width: '7rem', css: 'cache-etroit' },
-      { title: 'Reste', value: (r) => r.reste ?? r.montant, cell: (r) => euros(r.reste ?? r.montant), width: '9rem', css: 'montant', narrow: '7.2rem' },
+      { title: 'Montant', value: (r) => r.montant, cell: (r) => euros(r.montant), width: 'minmax(9rem, 1fr)', css: 'montant', narrow: '7.2rem' },
+      { title: 'Statut', value: (r) => r.statut, cell: (r) => Statuts[r.statut] ?? r.statut, width: 'minmax(7rem, 1fr)', css: 'cache-etroit' },
+      { title: 'Reste', value: (r) => r.reste ?? r.montant, cell: (r) => euros(r.reste ?? r.montant), width: 'minmax(9rem, 1fr)', css: 'montant', narrow: '7.2rem' },
     ],
   });
   const count = h('p', { class: 'compte' });
