@@ -1,10 +1,13 @@
 #include "bench_scenario.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <poll.h>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -50,6 +53,10 @@ const char* const WebPassword = "mot-de-passe-du-banc";
 constexpr int WebSamples = 200;
 constexpr auto WebBudget = 5s;
 constexpr int PollingBrowsers = 20;
+// What the browser workstation's pages are timed for, in headless Chromium.
+constexpr std::array<const char*, 4> BrowserFigures = {
+    "browser sign-in to grid searchable", "browser search typed to filtered grid",
+    "browser client page with its invoices", "browser payment Enter to updated page"};
 constexpr auto PollingDuration = 3s;
 
 // The requests that read the whole ledger or a large part of it, and the change with its save: while
@@ -107,6 +114,9 @@ public:
         Add("web read behind a long report at most", "ms");
         Add("DETTECLIENT while 20 browsers poll the grid median", "ms");
         Add("DETTECLIENT while 20 browsers poll the grid at most", "ms");
+        for (const char* name : BrowserFigures) {
+            Add(name, "ms");
+        }
         Add("peak memory (VmHWM)", "MB");
         Add("relances --preparer, whole process", "ms");
     }
@@ -128,6 +138,7 @@ public:
             WebCalls();
             WebReadBehindALongReport();
             PollingBrowsersBesideAWorkstation();
+            BrowserPages();
         } catch (const EServerLost& lost) {
             fLog << "bench: " << lost.what() << "\n";
             if (!lost.Figure.empty()) {
@@ -453,6 +464,33 @@ private:
         Figure("four workstations").Value = replies / std::chrono::duration<double>(end - started).count();
         Figure("four workstations").Note = std::to_string(replies) + " replies of DETTECLIENT";
         Figure("four workstations lost").Value = lost;
+    }
+
+    // The pages in headless Chromium, timed in the page by bench/browser_bench.py (Selenium and
+    // chromedriver): each line it prints is "figure;milliseconds".
+    void BrowserPages() {
+        const std::string command =
+            "/usr/bin/python3 '" + std::string(KESTRUNE_SOURCE_DIR) +
+            "/bench/browser_bench.py' --url https://127.0.0.1:" + std::to_string(fWebPort) + " --user " +
+            WebUser + " --password " + WebPassword + " 2>&1";
+        FILE* driver = popen(command.c_str(), "r");
+        std::string output;
+        for (char buffer[512]; driver != nullptr && fgets(buffer, sizeof buffer, driver) != nullptr;) {
+            output += buffer;
+        }
+        const int status = driver != nullptr ? pclose(driver) : -1;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t semicolon = line.find(';');
+            for (const char* name : BrowserFigures) {
+                if (semicolon != std::string::npos && line.substr(0, semicolon) == name) {
+                    Figure(name).Value = std::atof(line.c_str() + semicolon + 1);
+                }
+            }
+        }
+        if (status != 0) {
+            Figure(BrowserFigures[0]).Note = "the browser driver failed: " + output.substr(0, 300);
+        }
     }
 
     // A read (an invoice's payments: three requests of the table) and a payment with its save, each

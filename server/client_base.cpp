@@ -157,6 +157,9 @@ std::string TClientBase::UpdateClientGrid(const std::string& AClient) {
     if (HasFactureCodes(fStore, AClient)) {
         result = GridRow(AClient, data, fDebts.DetteClient(AClient));
         AddGridRow(result);
+        // The score follows the client's changes too, so that a payment that settles a late
+        // invoice shows at once, not at the next arrival of the client base.
+        fScoresClients->AddKeyValue(AClient, std::to_string(fDebts.ScoreClientStrict(AClient)));
     }
     return result;
 }

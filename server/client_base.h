@@ -36,7 +36,8 @@ public:
     const TListOfPairOfStrings& ClientsData() const { return *fClientsData; }
     // Kept sorted, case-insensitively on the whole row.
     const std::vector<std::string>& GrilleClients() const { return fGrilleClients; }
-    // Client code -> score, computed when the base arrives.
+    // Client code -> score, computed when the base arrives, and again for a client whose grid row
+    // is brought up to date after a change.
     const TListOfPairOfStrings& ScoresClients() const { return *fScoresClients; }
 
 private:

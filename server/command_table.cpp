@@ -1,8 +1,10 @@
 #include "command_table.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "client_base.h"
+#include "journal/journal_file.h"
 #include "ledger/client_notes.h"
 #include "ledger/debts.h"
 #include "ledger/invoice_grids.h"
@@ -86,6 +88,30 @@ std::string ScoresClients(const TCommandParts& Parts) {
     for (int i = 0; i < scores.GetCount(); ++i) {
         const TPairOfStrings* score = scores.GetItem(i);
         reply += score->Key + ';' + ScoreText(score->Value) + ';';
+    }
+    return reply;
+}
+
+// The client's lines of the journal, newest first, at most MaxJournalLines: stamp;sender;command;
+// invoice;before;after; for each. A ';' of their texts (a note typed by hand in the ledger) becomes
+// ',' so that every line keeps its six fields.
+constexpr size_t MaxJournalLines = 200;
+
+std::string JournalClient(const TCommandParts& Parts, const std::string& Client) {
+    const std::vector<std::string> lines = Parts.JournalFile.ReadAll();
+    std::string reply;
+    size_t count = 0;
+    for (auto line = lines.rbegin(); line != lines.rend() && count < MaxJournalLines; ++line) {
+        const std::optional<TJournalEntry> entry = ParseJournalLine(*line);
+        if (!entry || entry->Client != Client) {
+            continue;
+        }
+        for (std::string field :
+             {entry->Stamp, entry->Sender, entry->Command, entry->Facture, entry->Avant, entry->Apres}) {
+            std::replace(field.begin(), field.end(), ';', ',');
+            reply += field + ';';
+        }
+        ++count;
     }
     return reply;
 }
@@ -191,6 +217,13 @@ std::vector<TCommand> BuildCommandTable(TCommandParts Parts) {
         {"SCORESCLIENTS", nullptr, [Parts](const std::string&) { return ScoresClients(Parts); },
          TChangeSubject::None, ServedBeside},
         {"DETTECLIENT", IsClientNumber, [Parts](const std::string& C) { return DetteClient(Parts, C); },
+         TChangeSubject::None, ServedBeside},
+        {"JOURNALCLIENT", IsClientNumber, [Parts](const std::string& C) { return JournalClient(Parts, C); }},
+        {"FICHECLIENT", IsClientNumber,
+         [Parts](const std::string& C) {
+             const TListOfPairOfStrings& base = Parts.Clients.ClientsData();
+             return base.KeyExist(C) ? base.GetValue(C) : std::string();
+         },
          TChangeSubject::None, ServedBeside},
         {"DATARELANCECLIENT", nullptr,
          [Parts](const std::string& C) { return Parts.DataRelanceClient.BuildDataRelanceClient(C); }},

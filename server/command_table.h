@@ -14,6 +14,7 @@ class TDebts;
 class TFacturesEchuesUneSemaine;
 class TFacturesParEcheance;
 class TInvoiceGrids;
+class TJournalFile;
 class TLedgerMutations;
 class TRelevePaysVille;
 class TReleveClient;
@@ -36,6 +37,7 @@ struct TCommandParts {
     TBalanceAgee& BalanceAgee;
     // Draws a statement as PDF; empty in a program that cannot draw.
     const TPdfRenderer& RenderPdf;
+    const TJournalFile& JournalFile;
 };
 
 std::vector<TCommand> BuildCommandTable(TCommandParts Parts);

@@ -254,8 +254,13 @@ bool TRequestDispatcher::ChangeSaved(bool Saved, const TCommand& Command, const 
                                      const TJournalSnapshot& After, const TRequest& Request) {
     // Before the reply leaves: a workstation that reads the journal after its answer finds the line.
     const std::string who = Request.Who.empty() ? PeerText(Request.From) : Request.Who;
+    // An added invoice has its holder only after the change.
+    const std::string& client = Before.Client.empty() ? After.Client : Before.Client;
     if (Saved && fJournal.Record(Before, After, who, Command.Name, Request.Msg)) {
         fStore.KeepSavedChange();
+        if (fClientChanged && !client.empty()) {
+            fClientChanged(client);
+        }
         return true;
     }
     fSaveFailed = true;
@@ -266,9 +271,7 @@ bool TRequestDispatcher::ChangeSaved(bool Saved, const TCommand& Command, const 
                 "; modification annulee :", ChangeName(Command, Request.Msg),
                 putBack ? "; registre remis tel qu'il etait" : "; le registre n'a pas pu etre remis");
     }
-    // The grid row followed the change; it follows the undo too. An added invoice has its holder only
-    // after the change.
-    const std::string& client = Before.Client.empty() ? After.Client : Before.Client;
+    // The grid row followed the change; it follows the undo too.
     if (Before.Subject == TChangeSubject::Facture && !client.empty()) {
         fRefreshClientRow(client);
     }

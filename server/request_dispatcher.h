@@ -102,6 +102,12 @@ public:
     void Submit(const std::string& TheId, const std::string& TheMsg, const TUdpPeer& From,
                 const std::string& Who, TAnswerCallback Answer);
 
+    // Told the client of each change once it is on disk and journaled, whoever sent it, so that the
+    // pages showing that client follow it.
+    void OnClientChanged(std::function<void(const std::string& ClientCode)> Changed) {
+        fClientChanged = std::move(Changed);
+    }
+
 private:
     struct TRequest {
         std::string Id;
@@ -154,6 +160,7 @@ private:
     TLedgerJournal& fJournal;
     std::vector<TCommand> fCommands;
     std::function<void(const std::string& ClientCode)> fRefreshClientRow;
+    std::function<void(const std::string& ClientCode)> fClientChanged;
     std::optional<TBeside> fBeside;
     std::function<void()> fTakeCalls;
     // The workstation whose long request or change is being served beside the loop (the operator's

@@ -19,7 +19,8 @@ TServerParts::TServerParts(const std::string& LedgerFileName, TKestruneConsole& 
       BalanceAgee(PaiementsXMLDBMgr, Debts, Clients), Journal(PaiementsXMLDBMgr, Debts, JournalFile),
       Commands(BuildCommandTable({Clients, Debts, Notes, Grids, Mutations, ReleveClient, RelevePaysVille,
                                   FacturesEchuesUneSemaine, FacturesParEcheance, Situations,
-                                  DataRelanceClient, DataResumePaiements, BalanceAgee, RenderPdf})),
+                                  DataRelanceClient, DataResumePaiements, BalanceAgee, RenderPdf,
+                                  JournalFile})),
       Dispatcher(PaiementsXMLDBMgr, Console, Journal, Commands,
                  [this](const std::string& ClientCode) { RefreshClientRow(ClientCode); }) {}
 

@@ -296,7 +296,12 @@ void THttpService::missingHandler(const QHttpServerRequest& Request, QTcpSocket*
 void THttpService::Write(QHttpServerResponder& Responder, const THttpAnswer& Answer) const {
     Responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(Answer.Status));
     for (const auto& [name, value] : SecurityHeaders()) {
-        Responder.writeHeader(Array(name), Array(value));
+        // An answer may name its own policy (the pages do): two would both hold, the stricter winning.
+        const bool replaced = std::any_of(Answer.Headers.begin(), Answer.Headers.end(),
+                                          [&name](const auto& Header) { return Header.first == name; });
+        if (!replaced) {
+            Responder.writeHeader(Array(name), Array(value));
+        }
     }
     if (fSecure) {
         Responder.writeHeader("Strict-Transport-Security", "max-age=31536000");

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtConcurrent/QtConcurrentRun>
+#include <charconv>
 #include <memory>
 
 #include "json_text.h"
@@ -206,6 +207,24 @@ const std::vector<TWebApi::TRoute>& TWebApi::Routes() {
              }
              Api.GetRtf(Caller, "RELEVEPAYSVILLE", pays.substr(0, pays.size() - 4), "releve-pays", Respond);
          }},
+        {"GET", "/api/clients/{}/paiements", false,
+         [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>& Params, const THttpCall&,
+            const TRespond& Respond) { Api.GetClientPaiements(Caller, Params[0], Respond); }},
+        {"GET", "/api/clients/{}/journal", false,
+         [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>& Params, const THttpCall&,
+            const TRespond& Respond) {
+             Api.GetJson(Caller, "JOURNALCLIENT", Params[0], JournalJson, Respond);
+         }},
+        {"GET", "/api/clients/{}/fiche", false,
+         [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>& Params, const THttpCall&,
+            const TRespond& Respond) {
+             Api.GetJson(
+                 Caller, "FICHECLIENT", Params[0],
+                 [](const std::string& Reply) {
+                     return FicheJson(Reply, SM.IsAPaysWithFCFA(SM.GetField(Reply, 4, ';')));
+                 },
+                 Respond);
+         }},
         {"GET", "/api/balance-agee", false,
          [](TWebApi& Api, const TCaller& Caller, const std::vector<std::string>&, const THttpCall& Call,
             const TRespond& Respond) { Api.GetBalanceAgee(Caller, Call, Respond); }},
@@ -230,6 +249,10 @@ void TWebApi::Handle(const THttpCall& Call, const TRespond& Respond) {
             answer.Headers.emplace_back("Allow", "GET, POST, DELETE");
             Respond(answer);
         }
+        return;
+    }
+    if (Call.Path == "/api/changements") {
+        FollowChanges(Call, Respond);
         return;
     }
     std::vector<std::string> params;
@@ -266,13 +289,37 @@ void TWebApi::Handle(const THttpCall& Call, const TRespond& Respond) {
     Respond(ErrorAnswer(404, "chemin inconnu"));
 }
 
-const TWebSession* TWebApi::SessionOf(const THttpCall& Call, const TRespond& Respond) {
+void TWebApi::FollowChanges(const THttpCall& Call, const TRespond& Respond) {
+    if (Call.Method != "GET") {
+        THttpAnswer answer = ErrorAnswer(405, "methode refusee pour ce chemin");
+        answer.Headers.emplace_back("Allow", "GET");
+        Respond(answer);
+        return;
+    }
+    if (SessionOf(Call, Respond, false) == nullptr) {
+        return;
+    }
+    std::optional<uint64_t> since;
+    if (const auto depuis = Call.Query.find("depuis"); depuis != Call.Query.end()) {
+        uint64_t number = 0;
+        const std::string& text = depuis->second;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+            Respond(ErrorAnswer(400, "\"depuis\" : un numero de changement attendu"));
+            return;
+        }
+        since = number;
+    }
+    fChanges.Wait(since, Respond);
+}
+
+const TWebSession* TWebApi::SessionOf(const THttpCall& Call, const TRespond& Respond, bool MarkUsed) {
     std::string cause;
     if (!fAccounts.Refresh(cause)) {
         M.Error("Service web :", cause);
     }
     fSessions.Follow(fAccounts);
-    const TWebSession* session = fSessions.Use(Call.Cookie(SessionCookie));
+    const TWebSession* session = fSessions.Use(Call.Cookie(SessionCookie), MarkUsed);
     if (session == nullptr) {
         Respond(ErrorAnswer(401, NotSignedIn));
     }
@@ -446,6 +493,25 @@ void TWebApi::GetClient(const TCaller& Caller, const std::string& Code, const TR
                 });
         });
     });
+}
+
+void TWebApi::GetClientPaiements(const TCaller& Caller, const std::string& Code, const TRespond& Respond) {
+    if (!Ask(Caller, "GRILLEFACTURES", Code, [this, Caller, Respond](const TAnswer& Grid) {
+            std::vector<std::string> factures;
+            for (const std::vector<std::string>& row : ReplyRows(Grid.Reply, 5)) {
+                factures.push_back(row[1]);
+            }
+            AskEach(Caller, "GRILLEPAIEMENTS", factures, [factures, Respond](std::vector<std::string> Grids) {
+                std::vector<std::string> lists;
+                for (size_t i = 0; i < factures.size(); ++i) {
+                    lists.push_back(JsonObject(
+                        {{"numero", JsonString(factures[i])}, {"paiements", PaiementsJson(Grids[i])}}));
+                }
+                Respond(JsonAnswer(200, JsonArray(lists)));
+            });
+        })) {
+        Respond(ErrorAnswer(404, "code client inconnu : quatre chiffres attendus"));
+    }
 }
 
 void TWebApi::WithFacture(const TCaller& Caller, const std::string& Facture, const TRespond& Respond,

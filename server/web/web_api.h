@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "change_feed.h"
 #include "http_service.h"
 #include "request_dispatcher.h"
 #include "user_accounts.h"
@@ -20,6 +21,8 @@ public:
     // Secure: the service speaks HTTPS, and the cookie is sent over it only.
     void SetSecure(bool Secure) { fSecure = Secure; }
     void Handle(const THttpCall& Call, const TRespond& Respond);
+    // The clients changed, as the pages follow them (GET /api/changements).
+    TChangeFeed& Changes() { return fChanges; }
 
 private:
     struct TRoute;
@@ -36,7 +39,8 @@ private:
     void SignedIn(const TUserAccount& Account, const std::string& Address, const TRespond& Respond);
     void SignOut(const THttpCall& Call, const TRespond& Respond);
     // The session of the call's cookie, or none after answering why.
-    const TWebSession* SessionOf(const THttpCall& Call, const TRespond& Respond);
+    const TWebSession* SessionOf(const THttpCall& Call, const TRespond& Respond, bool MarkUsed = true);
+    void FollowChanges(const THttpCall& Call, const TRespond& Respond);
 
     // Asks the command table for the caller; Then gets the answer. False, with nothing asked, when
     // the command's own check refuses the message.
@@ -48,6 +52,8 @@ private:
     void GetClients(const TCaller& Caller, const TRespond& Respond);
     void GetClient(const TCaller& Caller, const std::string& Code, const TRespond& Respond);
     void GetPaiements(const TCaller& Caller, const std::string& Facture, const TRespond& Respond, int Status);
+    // Every invoice's payments of a client in one answer: a page with hundreds of invoices asks once.
+    void GetClientPaiements(const TCaller& Caller, const std::string& Code, const TRespond& Respond);
     void PostPaiement(const TCaller& Caller, const THttpCall& Call, const TRespond& Respond);
     void PutNote(const TCaller& Caller, const std::string& Code, const THttpCall& Call,
                  const TRespond& Respond);
@@ -74,6 +80,7 @@ private:
     TUserAccounts& fAccounts;
     TWebSessions& fSessions;
     bool fSecure = false;
+    TChangeFeed fChanges;
     // Sign-ins whose password is being checked: each holds a thread and 64 MB for a tenth of a second.
     int fChecking = 0;
 };

@@ -171,3 +171,32 @@ std::string MailJson(const std::string& Reply, bool WithBank) {
     }
     return JsonObject(members);
 }
+
+std::string FicheJson(const std::string& Reply, bool Fcfa) {
+    if (Reply.empty()) {
+        return "null";
+    }
+    const std::vector<std::string> fields = Fields(Reply);
+    static constexpr std::array<const char*, 7> Names = {"societe",    "adresse",    "ville", "pays",
+                                                         "telephone1", "telephone2", "email"};
+    TJsonMembers members;
+    for (size_t i = 0; i < Names.size(); ++i) {
+        members.emplace_back(Names[i], JsonString(i < fields.size() ? fields[i] : ""));
+    }
+    members.emplace_back("fcfa", Fcfa ? "true" : "false");
+    return JsonObject(members);
+}
+
+std::string JournalJson(const std::string& Reply) {
+    static constexpr std::array<const char*, 6> Names = {"moment",  "qui",   "commande",
+                                                         "facture", "avant", "apres"};
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& row : ReplyRows(Reply, Names.size())) {
+        TJsonMembers members;
+        for (size_t i = 0; i < Names.size(); ++i) {
+            members.emplace_back(Names[i], JsonString(row[i]));
+        }
+        lines.push_back(JsonObject(members));
+    }
+    return JsonArray(lines);
+}

@@ -27,3 +27,10 @@ std::string MailJson(const std::string& Reply, bool WithBank);
 // BALANCEAGEE: {clients: [{code, societe, non_echu, de_1_a_30, de_31_a_60, de_61_a_90, plus_de_90,
 // date_illisible, total}], total: {...}}.
 std::string BalanceAgeeJson(const std::string& Reply);
+// FICHECLIENT: {societe, adresse, ville, pays, telephone1, telephone2, email, fcfa}, fcfa saying
+// whether the country counts in CFA francs too; null when the reply is empty (the client is not in
+// the client base).
+std::string FicheJson(const std::string& Reply, bool Fcfa);
+// JOURNALCLIENT: [{moment, qui, commande, facture, avant, apres}], newest first; moment as the
+// journal stamps it ("jj/mm/aaaa hh:nn:ss.zzz").
+std::string JournalJson(const std::string& Reply);

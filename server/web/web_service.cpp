@@ -1,17 +1,24 @@
 #include "web_service.h"
 
 #include "ltrace_unit.h"
+#include "web_pages.h"
 
 TWebService::TWebService(const TWebSettings& Settings, TRequestDispatcher& Dispatcher,
                          const std::vector<TCommand>& Commands)
-    : fSessions(Settings.DureeSession), fApi(Dispatcher, Commands, fAccounts, fSessions),
-      fHttp([this](const THttpCall& Call, TRespond Respond) { fApi.Handle(Call, Respond); }),
-      fDispatcher(Dispatcher) {
+    : fDispatcher(Dispatcher), fSessions(Settings.DureeSession),
+      fApi(Dispatcher, Commands, fAccounts, fSessions),
+      fHttp([this](const THttpCall& Call, TRespond Respond) {
+          if (!ServePage(Call, Respond)) {
+              fApi.Handle(Call, Respond);
+          }
+      }) {
     fDispatcher.TakeCallsBeside([this] { fHttp.TakeArrived(); });
+    fDispatcher.OnClientChanged([this](const std::string& Client) { fApi.Changes().Changed(Client); });
 }
 
 TWebService::~TWebService() {
     fDispatcher.TakeCallsBeside(nullptr);
+    fDispatcher.OnClientChanged(nullptr);
 }
 
 bool TWebService::Start(const TWebSettings& Settings) {

@@ -23,11 +23,11 @@ public:
     uint16_t Port() const { return fHttp.Port(); }
 
 private:
+    TRequestDispatcher& fDispatcher;
     TUserAccounts fAccounts;
     TWebSessions fSessions;
     TWebApi fApi;
     THttpService fHttp;
-    TRequestDispatcher& fDispatcher;
 };
 
 // The web service [web] asks for, listening; none when Port is 0 or it could not start (the trace

@@ -31,7 +31,7 @@ const TWebSession& TWebSessions::Open(const TUserAccount& Account) {
     return fSessions.insert_or_assign(id, std::move(session)).first->second;
 }
 
-const TWebSession* TWebSessions::Use(const std::string& Id) {
+const TWebSession* TWebSessions::Use(const std::string& Id, bool MarkUsed) {
     const auto found = fSessions.find(Id);
     if (found == fSessions.end()) {
         return nullptr;
@@ -41,7 +41,9 @@ const TWebSession* TWebSessions::Use(const std::string& Id) {
         fSessions.erase(found);
         return nullptr;
     }
-    found->second.LastUsed = now;
+    if (MarkUsed) {
+        found->second.LastUsed = now;
+    }
     return &found->second;
 }
 

@@ -35,9 +35,9 @@ public:
     explicit TWebSessions(std::chrono::seconds IdleLimit, TClock Now = std::chrono::steady_clock::now);
 
     const TWebSession& Open(const TUserAccount& Account);
-    // The session of the id, marked used now; none when there is none or it was idle too long
-    // (it is then closed).
-    const TWebSession* Use(const std::string& Id);
+    // The session of the id, marked used now unless MarkUsed is false (a page waiting for changes is
+    // not a user at work); none when there is none or it was idle too long (it is then closed).
+    const TWebSession* Use(const std::string& Id, bool MarkUsed = true);
     void Close(const std::string& Id);
     // Closes the sessions whose user is gone from Accounts, or whose password or role changed.
     void Follow(const TUserAccounts& Accounts);

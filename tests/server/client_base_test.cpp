@@ -119,3 +119,15 @@ TEST(ComparePairsCodeSociete, ComparesTheCompanyNames) {
     EXPECT_EQ(TClientBase::ComparePairsCodeSociete(b, a), 1);
     EXPECT_EQ(TClientBase::ComparePairsCodeSociete(a, a), 0);
 }
+
+// The scores are computed when the base arrives; a change of a client's invoices brings its score up
+// to date with its grid row, so that a late invoice settled shows at once.
+TEST_F(ClientBaseTest, AClientsScoreFollowsTheChangesOfItsInvoices) {
+    ReceiveBase(Douala + ";" + Dakar);
+    EXPECT_EQ(SM.GetField(Request("DETTECLIENT", "0123"), 3, ';'), "100");
+    Request("ADDPAIEMENT", "FA10001;" + DaysAgo(0) + ";4,5;solde");
+    EXPECT_EQ(SM.GetField(Request("DETTECLIENT", "0123"), 3, ';'), "1");
+    Request("ADDFACTURE", "FA10009;" + DaysAgo(3) + ";0123;PHARMACIE DU CENTRE;12");
+    EXPECT_EQ(SM.GetField(Request("DETTECLIENT", "0123"), 3, ';'), "50");
+    EXPECT_EQ(SM.GetField(Request("DETTECLIENT", "0456"), 3, ';'), "50");
+}

@@ -73,3 +73,16 @@ TEST(WebJsonTest, RepliesBecomeRowsAndObjects) {
     EXPECT_EQ(PaiementsJson("FA00001;1;20/04/2019;500,5;x\n=1+1;"),
               "[{\"index\":1,\"date\":\"2019-04-20\",\"montant\":500.5,\"note\":\"x\\n=1+1\"}]");
 }
+
+TEST(WebJsonTest, TheClientsCardAndJournalAreTextsWhole) {
+    EXPECT_EQ(FicheJson("<img src=x onerror=alert(1)>;BP 1\n=1+1;DOUALA;CAMEROUN;+237;;a@b.cm", true),
+              "{\"societe\":\"\\u003cimg src=x onerror=alert(1)\\u003e\",\"adresse\":\"BP 1\\n=1+1\","
+              "\"ville\":\"DOUALA\",\"pays\":\"CAMEROUN\",\"telephone1\":\"+237\",\"telephone2\":\"\","
+              "\"email\":\"a@b.cm\",\"fcfa\":true}");
+    EXPECT_EQ(FicheJson("", false), "null");
+    EXPECT_EQ(JournalJson("18/12/2026 10:26:04.120;amina;SETNOTECLIENT;;sans note;note <b>\x1b</b>;"),
+              "[{\"moment\":\"18/12/2026 10:26:04.120\",\"qui\":\"amina\",\"commande\":\"SETNOTECLIENT\","
+              "\"facture\":\"\",\"avant\":\"sans note\",\"apres\":\"note "
+              "\\u003cb\\u003e\\u001b\\u003c/b\\u003e\"}]");
+    EXPECT_EQ(JournalJson(""), "[]");
+}
