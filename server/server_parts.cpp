@@ -17,10 +17,10 @@ TServerParts::TServerParts(const std::string& LedgerFileName, TKestruneConsole& 
       DataRelanceClient(PaiementsXMLDBMgr, Debts, Clients, RelanceSettings),
       DataResumePaiements(PaiementsXMLDBMgr, Debts, Clients, RelanceSettings),
       BalanceAgee(PaiementsXMLDBMgr, Debts, Clients), Journal(PaiementsXMLDBMgr, Debts, JournalFile),
-      Commands(BuildCommandTable({Clients, Debts, Notes, Grids, Mutations, ReleveClient, RelevePaysVille,
-                                  FacturesEchuesUneSemaine, FacturesParEcheance, Situations,
-                                  DataRelanceClient, DataResumePaiements, BalanceAgee, RenderPdf,
-                                  JournalFile})),
+      Commands(
+          BuildCommandTable({Clients, Debts, Notes, Grids, Mutations, ReleveClient, RelevePaysVille,
+                             FacturesEchuesUneSemaine, FacturesParEcheance, Situations, DataRelanceClient,
+                             DataResumePaiements, BalanceAgee, RenderPdf, JournalFile})),
       Dispatcher(PaiementsXMLDBMgr, Console, Journal, Commands,
                  [this](const std::string& ClientCode) { RefreshClientRow(ClientCode); }) {}
 

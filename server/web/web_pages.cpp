@@ -40,6 +40,9 @@ bool ServePage(const THttpCall& Call, const TRespond& Respond) {
     std::string name;
     if (Call.Path == "/") {
         name = "index.html";
+    } else if (Call.Path == "/favicon.ico") {
+        // Asked for by the browser itself on any page it shows, the PDF statement's included.
+        name = "icone.svg";
     } else if (Call.Path.starts_with("/app/")) {
         name = Call.Path.substr(5);
     } else {

@@ -38,6 +38,7 @@ TEST(WebPagesTest, ThePagesComeFromTheProgramWithTheirOwnPolicyAndNothingElseIs)
         {"GET", "/", true, 200, "text/html; charset=utf-8"},
         {"GET", "/app/app.js", true, 200, "text/javascript; charset=utf-8"},
         {"GET", "/app/kestrune.css", true, 200, "text/css; charset=utf-8"},
+        {"GET", "/favicon.ico", true, 200, "image/svg+xml"},
         {"POST", "/app/app.js", true, 405, ""},
         {"GET", "/app/absent.js", true, 404, ""},
         {"GET", "/app/../index.html", true, 404, ""},
