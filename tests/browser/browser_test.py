@@ -258,11 +258,9 @@ class BrowserWorkstation(unittest.TestCase):
         self.go("#/echeances", "echeances")
         self.assertIn("<script>alert(1)</script>", self.text(".grille-corps") + self.find(".grille-corps").get_attribute("textContent"))
 
-    def test_06_statement_pdf_opens_when_the_server_has_it(self):
+    def test_06_the_statement_opens_as_pdf(self):
         status, kind, body = self.fetch("GET", "/api/releves/0102.pdf")
-        if status == 404:
-            self.skipTest("no PDF statement in this server: " + body)
-        self.assertEqual(status, 200)
+        self.assertEqual(status, 200, body)
         self.assertTrue(kind.startswith("application/pdf"))
         self.go("#/client/0102", "client")
         self.find("a[href$='0102.pdf']").click()
