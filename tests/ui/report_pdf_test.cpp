@@ -16,6 +16,7 @@
 #include "support/hostile_texts.h"
 #include "support/offscreen_application.h"
 #include "support/pdf_reader.h"
+#include "tools/releves_pdf.h"
 
 namespace {
 
@@ -162,15 +163,12 @@ std::vector<std::vector<std::string>> Bodies(const std::vector<std::vector<std::
     return bodies;
 }
 
-// A country's statement runs over as many pages as it needs without losing a line: a client's block
-// whole on one page when it fits, its heading again with "(suite)" when it does not, never a page
-// ending on a heading nor one starting with a total.
-TEST_F(ReportPdfTest, ALongCountryStatementKeepsEachClientTogether) {
-    const std::string file = LongSenegalStatement();
-    const auto bodies = Bodies(Pages(file), "FACTURES SENEGAL DUES AU 01/06/2021");
-    for (size_t page = 0; page < bodies.size(); ++page) {
+// No page of a country's statement ends on a client's heading or starts with a total: a client's
+// block whole on one page when it fits, its heading again with "(suite)" when it does not.
+void ExpectEachClientKeptTogether(const std::vector<std::vector<std::string>>& Bodies) {
+    for (size_t page = 0; page < Bodies.size(); ++page) {
         SCOPED_TRACE("page " + std::to_string(page + 1));
-        const std::vector<std::string>& body = bodies[page];
+        const std::vector<std::string>& body = Bodies[page];
         ASSERT_FALSE(body.empty());
         auto start = body.begin();
         start += start->ends_with(" (suite)") ? 1 : 0;
@@ -180,6 +178,34 @@ TEST_F(ReportPdfTest, ALongCountryStatementKeepsEachClientTogether) {
         EXPECT_TRUE(last.starts_with("Total du") || last.starts_with("FA") || last.starts_with("TOTAL AU"))
             << last;
     }
+}
+
+TEST_F(ReportPdfTest, ALongCountryStatementKeepsEachClientTogether) {
+    ExpectEachClientKeptTogether(
+        Bodies(Pages(LongSenegalStatement()), "FACTURES SENEGAL DUES AU 01/06/2021"));
+}
+
+// The same through the statements' tool, as the operator runs it, with clients of one to twelve
+// invoices: page ends fall on every line of a block, the last lines of a page among them, which the
+// layout carries over to the next page.
+TEST_F(ReportPdfTest, TheToolsCountryStatementKeepsEachClientTogether) {
+    std::vector<TClientData> ledger;
+    std::vector<std::string> base;
+    for (int i = 0; i < 60; ++i) {
+        const std::string code = std::to_string(2000 + i);
+        std::vector<TFactureData> factures;
+        for (int f = 0; f <= i % 12; ++f) {
+            factures.push_back({"FA" + std::to_string(40000 + 20 * i + f), "due", "01/05/2021", "100"});
+        }
+        ledger.push_back({code, factures});
+        base.push_back(code + ";SOCIETE " + code + ";BP " + code + ";DAKAR;SENEGAL;+221 1;+221 2;");
+    }
+    LoadLedger(ledger);
+    LoadClientBase(base);
+    TRelevesPdf tool(*fStore, *fDebts, *fClients,
+                     {.WriteLine = [](const std::string&) {}, .Console = fConsole}, ReportPdfs);
+    ASSERT_TRUE(tool.WriteReleves("SENEGAL", "", "releves"));
+    ExpectEachClientKeptTogether(Bodies(Pages("releves/SENEGAL.pdf"), "FACTURES SENEGAL DUES AU 01/06/2021"));
 }
 
 // The same statement's pages: numbered, headed after the first, a long client's heading again with
