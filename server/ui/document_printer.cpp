@@ -2,10 +2,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -13,19 +11,9 @@
 #include <QTextFrameFormat>
 #include <memory>
 
-namespace {
+#include "rich_text_document.h"
 
-// The resolution the layout measures a document in before it is given a device: the screen's, as
-// the toolkit takes it.
-QSizeF SourceDpi() {
-    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi)) {
-        return {96, 96};
-    }
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        return {qreal(qRound(screen->logicalDotsPerInchX())), qreal(qRound(screen->logicalDotsPerInchY()))};
-    }
-    return {100, 100};
-}
+namespace {
 
 // Where the body of a page, its head and its number go, in the printer's units.
 struct TPageFrame {
@@ -39,7 +27,7 @@ struct TPageFrame {
 
 // Lays Document out on Printer's pages within margins of 2 cm.
 TPageFrame LayOutOnPages(QTextDocument& Document, QPagedPaintDevice& Printer) {
-    const QSizeF sourceDpi = SourceDpi();
+    const QSizeF sourceDpi = LayoutDpi();
     // No page size until the page's: the layout lays a document out at each change of its frame or
     // page, and only the last one counts.
     Document.setPageSize(QSizeF(0, 0));
