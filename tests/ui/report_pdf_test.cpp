@@ -396,6 +396,31 @@ TEST_F(ReportPdfTest, AmountsStandInColumnsUpToNineHundredMillions) {
     }
 }
 
+// Characters outside the Basic Multilingual Plane are drawn, from a fallback font; the toolkit's PDF
+// writer maps glyphs back to characters for U+0000 to U+FFFF only, so a search finds the company
+// without them, and nothing in their place; the title keeps them all.
+TEST_F(ReportPdfTest, ACompanyBeyondTheBasicPlaneKeepsItsOtherCharactersAndItsTitle) {
+    const std::string societe = "PHARMACIE \xF0\x9D\x90\x80"
+                                "BC \xF0\x9F\x98\x80 \xC3\x89TOILE";
+    LoadClientBase({"0101;" + societe + ";BP 1205 AKWA;DOUALA;CAMEROUN;;;"});
+    TBequille bequille;
+    const std::string file =
+        Written(*TReleveClient(*fStore, *fDebts, *fClients, bequille, fConsole).ReleveClientDocument("0101"));
+    // Characters of four bytes in UTF-8 left out.
+    const auto inThePlane = [](std::string Text) {
+        for (size_t at = Text.find('\xF0'); at != std::string::npos; at = Text.find('\xF0', at)) {
+            Text.erase(at, 4);
+        }
+        return Text;
+    };
+    const std::vector<std::string> lines = PdfLines(PdfText(file));
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(inThePlane(lines[3]), PdfLines(inThePlane(societe)).front());
+    EXPECT_NE(PdfInfo(file).find("Title:           RELEVE DES FACTURES DUES AU 01/06/2021 - " + societe +
+                                 " (0101)\n"),
+              std::string::npos);
+}
+
 class ReportPdfOutsideTextTest : public testing::TestWithParam<std::string> {
 protected:
     void SetUp() override { OffscreenApplication(); }
