@@ -82,8 +82,12 @@ std::vector<std::string> DrawnRunTexts(const TRichParagraph& Paragraph, size_t S
     for (const TRichRun& run : Paragraph.Runs) {
         std::string& drawn = texts.emplace_back();
         for (const char c : run.Text) {
-            drawn += tabBefore[at] ? "\t" : "";
-            drawn += dropped[at] ? "" : std::string(1, c);
+            if (tabBefore[at]) {
+                drawn += '\t';
+            }
+            if (!dropped[at]) {
+                drawn += c;
+            }
             ++at;
         }
     }
