@@ -69,14 +69,18 @@ std::vector<std::vector<TWordBox>> WordRows(const std::string& File) {
             words.push_back({boxes.substr(open + 1, boxes.find("</word>", open) - open - 1),
                              attribute(tag, "xMin"), attribute(tag, "xMax"), attribute(tag, "yMin")});
         }
-        std::sort(words.begin(), words.end(), [](const TWordBox& A, const TWordBox& B) {
-            return std::abs(A.Top - B.Top) > 2 ? A.Top < B.Top : A.Left < B.Left;
-        });
+        std::sort(words.begin(), words.end(),
+                  [](const TWordBox& A, const TWordBox& B) { return A.Top < B.Top; });
+        const size_t first = rows.size();
         for (const TWordBox& word : words) {
-            if (rows.empty() || rows.back().empty() || std::abs(rows.back().front().Top - word.Top) > 2) {
+            if (rows.size() == first || std::abs(rows.back().front().Top - word.Top) > 2) {
                 rows.emplace_back();
             }
             rows.back().push_back(word);
+        }
+        for (auto row = rows.begin() + static_cast<std::ptrdiff_t>(first); row != rows.end(); ++row) {
+            std::sort(row->begin(), row->end(),
+                      [](const TWordBox& A, const TWordBox& B) { return A.Left < B.Left; });
         }
         page = next;
     }
