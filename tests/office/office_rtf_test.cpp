@@ -3,7 +3,8 @@
 // statement is composed of.
 #include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <sstream>
 
 #include "server/report_fixture.h"
@@ -52,11 +53,12 @@ class OfficeRtfTest : public TReportFixture {};
 TEST_F(OfficeRtfTest, ALongStatementIsLaidOutOnNumberedA4Pages) {
     std::vector<TFactureData> factures;
     for (int i = 0; i < 120; ++i) {
-        factures.push_back({"FA" + std::to_string(50000 + i),
-                            i % 3 == 0 ? "partiel" : "due",
-                            "01/05/2021",
+        // Every third partly paid.
+        const bool partiel = i % 3 == 0;
+        factures.push_back({"FA" + std::to_string(50000 + i), partiel ? "partiel" : "due", "01/05/2021",
                             std::to_string(1000 + 997 * i) + ",5",
-                            {{"1", "02/05/2021", "0,25"}}});
+                            partiel ? std::vector<TPaiementData>{{"1", "02/05/2021", "0,25"}}
+                                    : std::vector<TPaiementData>{}});
     }
     LoadLedger({{"0101", factures}});
     const std::vector<std::string>& hostile = HostileTexts();
