@@ -41,7 +41,8 @@ constexpr auto LostAfter = 1s;
 constexpr int LongRequestRounds = 3;
 constexpr auto BehindDelay = 20ms;
 constexpr auto LongRequestTimeout = 120s;
-constexpr auto RelancesTimeout = 600s;
+// The operator's tools run after the server, each alone on the machine.
+constexpr auto ToolTimeout = 600s;
 // What the server does by itself after its start (the backup of the ledger it read, its first save
 // beside the answers) must not hold a read: reads are sent one after another until this long after
 // the start.
@@ -119,6 +120,7 @@ public:
         }
         Add("peak memory (VmHWM)", "MB");
         Add("relances --preparer, whole process", "ms");
+        Add("releves --pdf, whole process", "ms");
     }
 
     TFigures Run() {
@@ -160,7 +162,11 @@ public:
             }
         }
         if (!fLost) {
-            PrepareRelances();
+            // The day's dunning run of every client due, prepared as messages in a folder, and every
+            // indebted client's statement drawn as PDF, as an operator runs them in the morning.
+            TimeTool("relances --preparer, whole process", {"relances", "--preparer", "relances"},
+                     " messages prets");
+            TimeTool("releves --pdf, whole process", {"releves", "--pdf", "releves"}, " releves ecrits");
         }
         if (fClientsServer) {
             fClientsServer->Stop(std::chrono::duration<double>(StopTimeout).count());
@@ -237,25 +243,25 @@ private:
         }
     }
 
-    // The day's dunning run of every client due, prepared as messages in a folder, once the server
-    // has stopped: the tool alone on the machine, as an operator runs it in the morning.
-    void PrepareRelances() {
+    // The server's tool Args (after --tool), once the server has stopped: the tool alone on the
+    // machine, its whole process timed as Name; the note is its last line that holds Summary.
+    void TimeTool(const std::string& Name, const std::vector<std::string>& Args, const std::string& Summary) {
+        std::vector<std::string> arguments{"--tool"};
+        arguments.insert(arguments.end(), Args.begin(), Args.end());
         const auto started = TBenchClock::now();
-        TBenchProgram tool(fPrograms.Server, {"--tool", "relances", "--preparer", "relances"}, fWorkDir,
-                           "relances.out");
-        const std::optional<int> code = tool.Finish(std::chrono::duration<double>(RelancesTimeout).count());
+        TBenchProgram tool(fPrograms.Server, arguments, fWorkDir, Args.front() + ".out");
+        const std::optional<int> code = tool.Finish(std::chrono::duration<double>(ToolTimeout).count());
         const auto ended = TBenchClock::now();
-        TFigure& figure = Figure("relances --preparer, whole process");
+        TFigure& figure = Figure(Name);
         const std::string tail = tool.OutputTail();
         if (code != 0) {
-            figure.Note = "the tool failed or took more than " + Seconds(RelancesTimeout) + ": " + tail;
+            figure.Note = "the tool failed or took more than " + Seconds(ToolTimeout) + ": " + tail;
             return;
         }
         figure.Value = Ms(ended - started);
-        // Its last line: "N messages prets".
-        const size_t last = tail.rfind(" messages prets");
+        const size_t last = tail.rfind(Summary);
         const size_t start = tail.rfind('\n', last) == std::string::npos ? 0 : tail.rfind('\n', last) + 1;
-        figure.Note = last == std::string::npos ? tail : tail.substr(start, last - start) + " messages";
+        figure.Note = last == std::string::npos ? tail : tail.substr(start, tail.find('\n', last) - start);
     }
 
     void StartServer() {

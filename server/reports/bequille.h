@@ -15,6 +15,8 @@ struct TBequilleLine {
     // One entry per byte of Text: the font parameters it was written with.
     std::vector<TFontParams> Chars;
     TParaAlignment Alignment = paLeft;
+    // The columns, First and End both at the line's length when the column was started.
+    std::vector<TRichTab> Tabs;
 };
 
 class TBequille {
@@ -28,6 +30,12 @@ public:
     // A negative line, or no buffer started, is reported and nothing is written.
     void WriteInBequille(const std::string& TheText, bool Bold, bool Italic, bool Underlined,
                          TParaAlignment TheAlign, int32_t TheSize, int32_t LineNum);
+    // Starts a column on line LineNum (creating the lines up to it): on a page, the blanks around the
+    // line's present end, those it ends with and those written next, are drawn as one tab to a stop
+    // Position points from the left of the text, aligned as Alignment says (TRichTab). The text
+    // keeps its blanks: the RTF reply lays its columns out with them. A negative line, or no buffer
+    // started, is reported and nothing is done.
+    void TabInBequille(int32_t LineNum, double Position, TTabAlignment Alignment);
     // What the report is about: the title of the document it becomes.
     void SetBequilleTitle(const std::string& Title);
     // Lines FirstLine to LastLine should stay on one page (TKeptBlock); blocks are given in the
@@ -42,6 +50,10 @@ public:
     bool Started() const { return fLines.has_value(); }
 
 private:
+    // Line LineNum, the lines up to it created; none, with the error given for it, for a negative
+    // line or when no buffer is started.
+    TBequilleLine* LineAt(int32_t LineNum, const char* Negative, const char* NotStarted);
+
     std::optional<std::vector<TBequilleLine>> fLines;
     std::string fTitle;
     std::vector<TKeptBlock> fKept;

@@ -19,6 +19,10 @@ constexpr int GapBeforeTotal = 3;
 constexpr int GapBeforeWords = 3;
 constexpr int GapBeforeClosing = 2;
 constexpr int LoggedReplyLength = 200;
+// The columns of an invoice line on a page, in points from the left of the text: where the date
+// begins, and the amount's decimal comma, with room on its left for 999 999 999.
+constexpr double DateColumn = 175;
+constexpr double AmountColumn = 370;
 // The address block stands under the right half of the page.
 const std::string AddressIndent(5, '\t');
 
@@ -84,8 +88,10 @@ bool TReleveClient::ComposeReleveClient(const std::string& AClientNum) {
     int curLine = FirstFactureLine;
     for (const TOpenFacture& facture : debts.ListedFactures(AClientNum)) {
         plain(FactureLabel(facture), 16, curLine);
+        b.TabInBequille(curLine, DateColumn, taLeft);
         plain("du " + facture.Date, 16, curLine);
         const std::string mt = EurosText(debts.ResteDuSurFacture(facture.Code));
+        b.TabInBequille(curLine, AmountColumn, taDecimal);
         plain(std::string(9, ' ') + ColumnPadding(mt, 17) + mt + " euros", 16, curLine);
         ++curLine;
     }

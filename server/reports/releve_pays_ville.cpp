@@ -25,6 +25,13 @@ constexpr int DataPays = 4;
 constexpr int DataTelephone1 = 5;
 constexpr int DataTelephone2 = 6;
 
+// The columns of an invoice line on a page, in points from the left of the text: where the date
+// begins, the euro amount's decimal comma and the FCFA amount's end, with room for 999 999 999,99
+// euros in both.
+constexpr double DateColumn = 140;
+constexpr double EurosColumn = 280;
+constexpr double FCFAColumn = 455;
+
 const std::string CamerounDouala = "CAMEROUN-DOUALA";
 const std::string CamerounYaounde = "CAMEROUN-YAOUNDE";
 const std::string CamerounExterieur = "CAMEROUN-EXTERIEUR";
@@ -103,12 +110,15 @@ TMoney TRelevePaysVille::WriteClient(const TDebtSnapshot& Debts, const std::stri
         };
         ++CurLine;
         write(FactureLabel(facture));
+        b.TabInBequille(CurLine, DateColumn, taLeft);
         write(facture.Date + std::string(5, ' '));
         const TMoney r = Debts.ResteDuSurFacture(facture.Code);
         const std::string mt = EurosText(r);
+        b.TabInBequille(CurLine, EurosColumn, taDecimal);
         write(ColumnPadding(mt, 21) + mt + " euros" + std::string(5, ' '));
         // Written for every country: the collectors of each zone read the same columns.
         const std::string ft = FCFAText(r);
+        b.TabInBequille(CurLine, FCFAColumn, taRight);
         write(ColumnPadding(ft, 23) + ft + " FCFA");
     }
     const int lastFacture = CurLine;

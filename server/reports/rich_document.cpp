@@ -19,7 +19,7 @@ void TRichDocument::Clear() {
 }
 
 void TRichDocument::AddLine(const std::string& Text) {
-    TRichParagraph& paragraph = Paragraphs.emplace_back(TRichParagraph{paLeft, {}, DefaultFont()});
+    TRichParagraph& paragraph = Paragraphs.emplace_back(TRichParagraph{paLeft, {}, DefaultFont(), {}});
     if (!Text.empty()) {
         paragraph.Runs.push_back({Text, DefaultFont()});
     }

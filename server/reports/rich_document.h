@@ -28,12 +28,29 @@ struct TRichRun {
     bool operator==(const TRichRun&) const = default;
 };
 
+// Where a column's text stands at its tab stop: it begins there (left), ends there (right: the text
+// up to the next tab or the end of the line) or has its decimal comma there (decimal).
+enum TTabAlignment { taLeft = 0, taRight = 1, taDecimal = 2 };
+
+// A column of a paragraph. Its text lays it out with blanks, bytes First to End (End excluded, none
+// when they are equal) of the paragraph's text, which the RTF reply keeps as they are; drawn on a
+// page, they are one tab to a stop Position points from the left of the text.
+struct TRichTab {
+    size_t First = 0;
+    size_t End = 0;
+    double Position = 0;
+    TTabAlignment Alignment = taLeft;
+    bool operator==(const TRichTab&) const = default;
+};
+
 struct TRichParagraph {
     TParaAlignment Alignment = paLeft;
     // Adjacent runs never share their font parameters.
     std::vector<TRichRun> Runs;
     // The font of the break that ends the paragraph: it gives an empty line its height.
     TFontParams BreakFont;
+    // In the order of the text; only pages draw them.
+    std::vector<TRichTab> Tabs;
     std::string Text() const;
     bool operator==(const TRichParagraph&) const = default;
 };

@@ -2,10 +2,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -13,19 +11,9 @@
 #include <QTextFrameFormat>
 #include <memory>
 
-namespace {
+#include "rich_text_document.h"
 
-// The resolution the layout measures a document in before it is given a device: the screen's, as
-// the toolkit takes it.
-QSizeF SourceDpi() {
-    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi)) {
-        return {96, 96};
-    }
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        return {qreal(qRound(screen->logicalDotsPerInchX())), qreal(qRound(screen->logicalDotsPerInchY()))};
-    }
-    return {100, 100};
-}
+namespace {
 
 // Where the body of a page, its head and its number go, in the printer's units.
 struct TPageFrame {
@@ -33,11 +21,13 @@ struct TPageFrame {
     QPointF NumberPos;
     // The left end of the head's first line.
     QPointF HeadPos;
+    // The height a page's text has between its margins.
+    qreal Room = 0;
 };
 
 // Lays Document out on Printer's pages within margins of 2 cm.
 TPageFrame LayOutOnPages(QTextDocument& Document, QPagedPaintDevice& Printer) {
-    const QSizeF sourceDpi = SourceDpi();
+    const QSizeF sourceDpi = LayoutDpi();
     // No page size until the page's: the layout lays a document out at each change of its frame or
     // page, and only the last one counts.
     Document.setPageSize(QSizeF(0, 0));
@@ -61,17 +51,27 @@ TPageFrame LayOutOnPages(QTextDocument& Document, QPagedPaintDevice& Printer) {
                                   QFontMetrics(Document.defaultFont(), &Printer).ascent() +
                                   5 * Printer.logicalDpiY() / 72.0);
     frame.HeadPos = QPointF(horizontalMargin * dpiScaleX, verticalMargin * dpiScaleY / 2);
+    frame.Room = frame.Body.height() - 2 * verticalMargin * dpiScaleY;
     Document.setPageSize(frame.Body.size());
     return frame;
 }
 
+// Where the lines of paragraph Number are drawn, from the top of its first line to the bottom of its
+// last. Not the layout's bounding rectangle of the paragraph: a line that would run into a page's
+// bottom margin is carried over to the next page, yet that rectangle still stands where the line
+// was laid out first.
+std::pair<qreal, qreal> LinesExtent(const QTextDocument& Document, size_t Number) {
+    const QTextBlock block = Document.findBlockByNumber(static_cast<int>(Number));
+    const qreal top = Document.documentLayout()->blockBoundingRect(block).top();
+    const QRectF lines = block.layout()->boundingRect();
+    return {top + lines.top(), top + lines.bottom()};
+}
+
 // The pages, from 0, that a block's first and last paragraphs lie on.
 std::pair<int, int> PagesOf(const QTextDocument& Document, const TKeptBlock& Block) {
-    const QAbstractTextDocumentLayout& layout = *Document.documentLayout();
     const qreal page = Document.pageSize().height();
-    const QRectF first = layout.blockBoundingRect(Document.findBlockByNumber(static_cast<int>(Block.First)));
-    const QRectF last = layout.blockBoundingRect(Document.findBlockByNumber(static_cast<int>(Block.Last)));
-    return {static_cast<int>(first.top() / page), static_cast<int>((last.bottom() - 1) / page)};
+    return {static_cast<int>(LinesExtent(Document, Block.First).first / page),
+            static_cast<int>((LinesExtent(Document, Block.Last).second - 1) / page)};
 }
 
 // The layout lays a document out again only as far as it is asked after a change, and goes on
@@ -81,14 +81,11 @@ void LayOutWhole(QTextDocument& Document) {
     Document.documentLayout()->documentSize();
 }
 
-// Starts on a new page every block that a page would cut and that fits on one; the blocks are taken
-// in order, as each break moves those after it. Whether it started any.
-bool KeepBlocksTogether(QTextDocument& Document, const std::vector<TKeptBlock>& Blocks) {
+// Starts on a new page every block that a page would cut and that fits on one, in Document laid out
+// whole; the blocks are taken in order, as each break moves those after it; Room is a page's height
+// between its margins. Whether it started any.
+bool KeepBlocksTogether(QTextDocument& Document, const std::vector<TKeptBlock>& Blocks, qreal Room) {
     bool moved = false;
-    const QTextFrameFormat root = Document.rootFrame()->frameFormat();
-    const qreal room = Document.pageSize().height() - root.topMargin() - root.bottomMargin();
-    const QAbstractTextDocumentLayout& layout = *Document.documentLayout();
-    LayOutWhole(Document);
     for (const TKeptBlock& kept : Blocks) {
         if (static_cast<int>(kept.Last) >= Document.blockCount()) {
             continue;
@@ -96,16 +93,18 @@ bool KeepBlocksTogether(QTextDocument& Document, const std::vector<TKeptBlock>& 
         const auto [firstPage, lastPage] = PagesOf(Document, kept);
         QTextBlock first = Document.findBlockByNumber(static_cast<int>(kept.First));
         const qreal height =
-            layout.blockBoundingRect(Document.findBlockByNumber(static_cast<int>(kept.Last))).bottom() -
-            layout.blockBoundingRect(first).top();
-        if (firstPage == lastPage || height > room ||
+            LinesExtent(Document, kept.Last).second - LinesExtent(Document, kept.First).first;
+        if (firstPage == lastPage || height > Room ||
             first.blockFormat().pageBreakPolicy() == QTextFormat::PageBreak_AlwaysBefore) {
             continue;
         }
         QTextBlockFormat format = first.blockFormat();
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         QTextCursor(first).setBlockFormat(format);
-        LayOutWhole(Document);
+        // Not laid out whole again: the change tells the layout where it starts, and the blocks after
+        // it are moved as they are but for those a page now cuts (a long country statement's drawing
+        // takes a third of the time).
+        Document.documentLayout()->documentSize();
         moved = true;
     }
     return moved;
@@ -169,8 +168,9 @@ int PrintDocument(const QTextDocument& Document, const TPageFurniture& Furniture
     // statement's lines 1.2 pt lower than the statements have always been printed.
     const std::unique_ptr<QTextDocument> printed(Document.clone());
     const TPageFrame frame = LayOutOnPages(*printed, Printer);
+    LayOutWhole(*printed);
     // A break moves what follows it: until no block a page cuts is left that a break would keep.
-    for (int pass = 0; pass < 3 && KeepBlocksTogether(*printed, Furniture.KeptBlocks); ++pass) {
+    for (int pass = 0; pass < 3 && KeepBlocksTogether(*printed, Furniture.KeptBlocks, frame.Room); ++pass) {
     }
     const int pages = printed->pageCount();
     for (int page = 1; page <= pages; ++page) {

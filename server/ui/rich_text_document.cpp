@@ -1,11 +1,14 @@
 #include "rich_text_document.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 #include <algorithm>
+#include <vector>
 
 #include "lprintable_line.h"
 #include "ui_text.h"
@@ -48,7 +51,63 @@ size_t LeadingTabs(const TRichParagraph& Paragraph) {
     return std::min(text.find_first_not_of('\t'), text.size());
 }
 
+QTextOption::Tab ToQtTab(const TRichTab& Tab) {
+    const qreal position = Tab.Position * LayoutDpi().width() / 72;
+    switch (Tab.Alignment) {
+    case taRight:
+        return {position, QTextOption::RightTab};
+    case taDecimal:
+        return {position, QTextOption::DelimiterTab, QChar(',')};
+    case taLeft:
+        break;
+    }
+    return {position, QTextOption::LeftTab};
+}
+
+// The text of each of Paragraph's runs as a page draws it: without the first Skipped bytes, and each
+// column's blanks one tab.
+std::vector<std::string> DrawnRunTexts(const TRichParagraph& Paragraph, size_t Skipped) {
+    const size_t length = Paragraph.Text().size();
+    std::vector<bool> dropped(length, false);
+    std::vector<bool> tabBefore(length + 1, false);
+    std::fill_n(dropped.begin(), std::min(Skipped, length), true);
+    for (const TRichTab& tab : Paragraph.Tabs) {
+        const size_t end = std::min(tab.End, length);
+        tabBefore[std::min(tab.First, end)] = true;
+        std::fill(dropped.begin() + static_cast<std::ptrdiff_t>(std::min(tab.First, end)),
+                  dropped.begin() + static_cast<std::ptrdiff_t>(end), true);
+    }
+    std::vector<std::string> texts;
+    size_t at = 0;
+    for (const TRichRun& run : Paragraph.Runs) {
+        std::string& drawn = texts.emplace_back();
+        for (const char c : run.Text) {
+            if (tabBefore[at]) {
+                drawn += '\t';
+            }
+            if (!dropped[at]) {
+                drawn += c;
+            }
+            ++at;
+        }
+    }
+    if (!texts.empty() && tabBefore[length]) {
+        texts.back() += '\t';
+    }
+    return texts;
+}
+
 } // namespace
+
+QSizeF LayoutDpi() {
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi)) {
+        return {96, 96};
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        return {qreal(qRound(screen->logicalDotsPerInchX())), qreal(qRound(screen->logicalDotsPerInchY()))};
+    }
+    return {100, 100};
+}
 
 QString RunText(const std::string& Text) {
     std::string shown;
@@ -79,6 +138,11 @@ void WriteRichDocument(const TRichDocument& Document, QTextDocument& Into) {
         // wraps on to starts where its first line does, not back under the label beside it.
         const size_t indent = LeadingTabs(paragraph);
         block.setIndent(static_cast<int>(indent));
+        QList<QTextOption::Tab> tabs;
+        for (const TRichTab& tab : paragraph.Tabs) {
+            tabs.push_back(ToQtTab(tab));
+        }
+        block.setTabPositions(tabs);
         // The break's font gives the paragraph its height when it holds no text.
         if (i == 0) {
             cursor.setBlockFormat(block);
@@ -86,9 +150,9 @@ void WriteRichDocument(const TRichDocument& Document, QTextDocument& Into) {
         } else {
             cursor.insertBlock(block, ToCharFormat(paragraph.BreakFont));
         }
+        const std::vector<std::string> drawn = DrawnRunTexts(paragraph, indent);
         for (size_t r = 0; r < paragraph.Runs.size(); ++r) {
-            const TRichRun& run = paragraph.Runs[r];
-            cursor.insertText(RunText(r == 0 ? run.Text.substr(indent) : run.Text), ToCharFormat(run.Font));
+            cursor.insertText(RunText(drawn[r]), ToCharFormat(paragraph.Runs[r].Font));
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "reports/rich_document.h"
 
+class QSizeF;
 class QString;
 class QTextDocument;
 
@@ -13,6 +14,10 @@ class QTextDocument;
 // write it (a line break as "\n"): it never starts a line or a paragraph of its own.
 QString RunText(const std::string& Text);
 
+// The resolution, in dots per inch, a text document is laid out in before it is given a device: the
+// screen's, as the toolkit takes it. Lengths set on the document are in these dots.
+QSizeF LayoutDpi();
+
 // Replaces Into's content with Document. Tab stops are every half inch, as in a word processor
-// reading the RTF reply.
+// reading the RTF reply, but for the columns of a paragraph, drawn as tabs to their own stops.
 void WriteRichDocument(const TRichDocument& Document, QTextDocument& Into);

@@ -68,9 +68,9 @@ TEST_F(BequilleTest, OneSetOfParametersGivesOneRunOverTheWholeTextBreaksIncluded
     fBequille.TransferBequilleToRichMemo(fDocument);
     const TFontParams italic = Times(12, {false, true, false});
     ASSERT_NE(italic, TRichDocument::DefaultFont());
-    EXPECT_EQ(fDocument.Paragraphs, (std::vector<TRichParagraph>{{paLeft, {{"un", italic}}, italic},
-                                                                 {paJustify, {{"deux", italic}}, italic},
-                                                                 {paLeft, {{"trois", italic}}, italic}}));
+    EXPECT_EQ(fDocument.Paragraphs, (std::vector<TRichParagraph>{{paLeft, {{"un", italic}}, italic, {}},
+                                                                 {paJustify, {{"deux", italic}}, italic, {}},
+                                                                 {paLeft, {{"trois", italic}}, italic, {}}}));
 }
 
 TEST_F(BequilleTest, RunsFollowTheChangesOfParametersAcrossLines) {
@@ -83,12 +83,34 @@ TEST_F(BequilleTest, RunsFollowTheChangesOfParametersAcrossLines) {
     fBequille.TransferBequilleToRichMemo(fDocument);
     EXPECT_EQ(fDocument.Paragraphs,
               (std::vector<TRichParagraph>{
-                  {paLeft, {}, TRichDocument::DefaultFont()},
+                  {paLeft, {}, TRichDocument::DefaultFont(), {}},
                   // "é" takes two positions on both sides: the run boundary falls after both bytes.
-                  {paLeft, {{"é", Times(14, Bold)}, {"tat", Times(14, Plain)}}, Times(14, Plain)},
-                  {paLeft, {}, Times(14, Plain)},
-                  {paRight, {{"TOTAL", Times(14, BoldUnderlined)}}, Times(14, BoldUnderlined)},
+                  {paLeft, {{"é", Times(14, Bold)}, {"tat", Times(14, Plain)}}, Times(14, Plain), {}},
+                  {paLeft, {}, Times(14, Plain), {}},
+                  {paRight, {{"TOTAL", Times(14, BoldUnderlined)}}, Times(14, BoldUnderlined), {}},
               }));
+}
+
+// A column is the blanks around the line's end when it is started, those written before and after
+// it, or none; the text keeps them, and a tab started on a later line creates the lines up to it.
+TEST_F(BequilleTest, AColumnSpansTheBlanksAroundWhereItStarts) {
+    fBequille.InitBequille();
+    fBequille.WriteInBequille("Facture FA1   ", false, false, false, paLeft, 16, 0);
+    fBequille.TabInBequille(0, 175, taLeft);
+    fBequille.WriteInBequille("du 01/05/2021", false, false, false, paLeft, 16, 0);
+    fBequille.TabInBequille(0, 370, taDecimal);
+    fBequille.WriteInBequille("\t  1,00 euros", false, false, false, paLeft, 16, 0);
+    fBequille.TabInBequille(0, 455, taRight);
+    fBequille.WriteInBequille("fin", false, false, false, paLeft, 16, 0);
+    fBequille.TabInBequille(2, 10, taLeft);
+    fBequille.TransferBequilleToRichMemo(fDocument);
+    ASSERT_EQ(fDocument.Paragraphs.size(), 3u);
+    EXPECT_EQ(fDocument.Paragraphs[0].Text(), "Facture FA1   du 01/05/2021\t  1,00 eurosfin");
+    EXPECT_EQ(
+        fDocument.Paragraphs[0].Tabs,
+        (std::vector<TRichTab>{{11, 14, 175, taLeft}, {27, 30, 370, taDecimal}, {40, 40, 455, taRight}}));
+    EXPECT_EQ(fDocument.Paragraphs[2].Tabs, (std::vector<TRichTab>{{0, 0, 10, taLeft}}));
+    EXPECT_TRUE(fMessages.Errors().empty());
 }
 
 TEST_F(BequilleTest, BadWritesAreReportedAndChangeNothing) {
@@ -97,12 +119,15 @@ TEST_F(BequilleTest, BadWritesAreReportedAndChangeNothing) {
     const std::string notStarted = "TScrivel_Form.WriteInBequille: InitBequille first";
 
     fBequille.WriteInBequille("avant", false, false, false, paLeft, 12, 0);
+    fBequille.TabInBequille(0, 10, taLeft);
     EXPECT_FALSE(fBequille.Started());
 
     fBequille.InitBequille();
     fBequille.WriteInBequille("ligne", false, false, false, paCenter, 12, 1);
     fBequille.WriteInBequille("negative", false, false, false, paRight, 12, -1);
+    fBequille.TabInBequille(-1, 10, taLeft);
     ASSERT_EQ(fBequille.Lines().size(), 2u);
+    EXPECT_TRUE(fBequille.Lines()[1].Tabs.empty());
     EXPECT_EQ(fBequille.Lines()[1].Text, "ligne");
     EXPECT_EQ(fBequille.Lines()[1].Alignment, paCenter);
 
@@ -110,7 +135,10 @@ TEST_F(BequilleTest, BadWritesAreReportedAndChangeNothing) {
     fBequille.TransferBequilleToRichMemo(fDocument);
     EXPECT_FALSE(fBequille.Started());
     fBequille.WriteInBequille("apres", false, false, false, paLeft, 12, 0);
-    EXPECT_EQ(fMessages.Errors(), (std::vector<std::string>{notStarted, negative, notStarted}));
+    EXPECT_EQ(
+        fMessages.Errors(),
+        (std::vector<std::string>{notStarted, "TBequille.TabInBequille: InitBequille first", negative,
+                                  "TBequille.TabInBequille: numero de ligne doit etre positif", notStarted}));
     ASSERT_EQ(fDocument.Paragraphs.size(), 2u);
     EXPECT_EQ(fDocument.Paragraphs[1].Text(), "ligne");
 

@@ -16,7 +16,7 @@ TFontParams Times(int32_t Size, bool Bold = false, bool Italic = false, bool Und
 
 TRichParagraph Paragraph(std::vector<TRichRun> Runs, TParaAlignment Alignment = paLeft) {
     const TFontParams breakFont = Runs.empty() ? Default : Runs.back().Font;
-    return {Alignment, std::move(Runs), breakFont};
+    return {Alignment, std::move(Runs), breakFont, {}};
 }
 
 // What follows the font table and the page's setup: the paragraphs.
@@ -110,7 +110,7 @@ TEST(RtfWriter, ControlWordsForEachStyleSizeAndAlignment) {
           Paragraph({{"j", Times(12)}}, paJustify), Paragraph({{"l", Times(12)}}, paLeft)},
          "\\pard\\qr\\f1 r\\par\n\\pard\\qc c\\par\n\\pard\\qj j\\par\n\\pard\\ql l\\par\n"},
         {"an empty line takes its break's font",
-         {{paLeft, {}, Times(18, true)}},
+         {{paLeft, {}, Times(18, true), {}}},
          "\\pard\\ql\\f1\\fs36\\b\\par\n"},
         {"escapes and tabs",
          {Paragraph({{"a\\b{c}\t\td", Times(12)}})},

@@ -229,9 +229,9 @@ TEST(MainWindow, ThePreviewShowsTheReportDocument) {
     const TFontParams title{"Times new roman", 22, {true, false, true}};
     const TFontParams plain{"Times new roman", 14, {}};
     console.RichMemo1.Paragraphs = {
-        {paLeft, {}, TRichDocument::DefaultFont()},
-        {paCenter, {{"RELEVE", title}}, title},
-        {paRight, {{"DATE", {"Times new roman", 14, {false, true, false}}}, {" : 01", plain}}, plain}};
+        {paLeft, {}, TRichDocument::DefaultFont(), {}},
+        {paCenter, {{"RELEVE", title}}, title, {}},
+        {paRight, {{"DATE", {"Times new roman", 14, {false, true, false}}}, {" : 01", plain}}, plain, {}}};
     TMainWindow window(console, {});
     const auto* preview = window.findChild<QTextEdit*>("RichMemo1");
     ASSERT_NE(preview, nullptr);
@@ -284,8 +284,8 @@ TEST(MainWindow, TheShownReportIsSavedAsPdfWholeOrNotAtAll) {
     TKestruneConsole console;
     const TFontParams face{"Times new roman", 14, {}};
     console.RichMemo1.Title = "FACTURES SENEGAL DUES AU 01/06/2021";
-    console.RichMemo1.Paragraphs = {{paCenter, {{"FACTURES SENEGAL DUES AU 01/06/2021", face}}, face},
-                                    {paLeft, {{"TOTAL AU 01/06/2021 : 0,00 euros", face}}, face}};
+    console.RichMemo1.Paragraphs = {{paCenter, {{"FACTURES SENEGAL DUES AU 01/06/2021", face}}, face, {}},
+                                    {paLeft, {{"TOTAL AU 01/06/2021 : 0,00 euros", face}}, face, {}}};
     TMainWindow window(console, {});
     auto* save = window.findChild<QPushButton*>("SavePdf");
     ASSERT_TRUE(save->isEnabled());

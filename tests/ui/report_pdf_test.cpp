@@ -4,6 +4,7 @@
 #include "report_pdf.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "support/hostile_texts.h"
 #include "support/offscreen_application.h"
 #include "support/pdf_reader.h"
+#include "tools/releves_pdf.h"
 
 namespace {
 
@@ -41,6 +43,59 @@ std::vector<std::pair<std::string, bool>> Fonts(const std::string& File) {
 std::string WordBoxes(const std::string& File) {
     const std::string boxes = PdfToolOutput("pdftotext", {"-bbox-layout", QString::fromStdString(File), "-"});
     return boxes.substr(std::min(boxes.size(), boxes.find("<doc>")));
+}
+
+struct TWordBox {
+    std::string Text; // as the XML of the boxes writes it
+    double Left = 0;
+    double Right = 0;
+    double Top = 0;
+};
+
+// The words of File drawn on one row of a page, left to right, rows top to bottom and page after page.
+std::vector<std::vector<TWordBox>> WordRows(const std::string& File) {
+    const std::string boxes = PdfToolOutput("pdftotext", {"-bbox", QString::fromStdString(File), "-"});
+    const auto attribute = [](const std::string& Word, const std::string& Name) {
+        return std::stod(Word.substr(Word.find(Name + "=\"") + Name.size() + 2));
+    };
+    std::vector<std::vector<TWordBox>> rows;
+    for (size_t page = boxes.find("<page "); page != std::string::npos;) {
+        const size_t next = boxes.find("<page ", page + 1);
+        std::vector<TWordBox> words;
+        for (size_t at = boxes.find("<word ", page); at < next && at != std::string::npos;
+             at = boxes.find("<word ", at + 1)) {
+            const size_t open = boxes.find('>', at);
+            const std::string tag = boxes.substr(at, open - at);
+            words.push_back({boxes.substr(open + 1, boxes.find("</word>", open) - open - 1),
+                             attribute(tag, "xMin"), attribute(tag, "xMax"), attribute(tag, "yMin")});
+        }
+        std::sort(words.begin(), words.end(),
+                  [](const TWordBox& A, const TWordBox& B) { return A.Top < B.Top; });
+        const size_t first = rows.size();
+        for (const TWordBox& word : words) {
+            if (rows.size() == first || std::abs(rows.back().front().Top - word.Top) > 2) {
+                rows.emplace_back();
+            }
+            rows.back().push_back(word);
+        }
+        for (auto row = rows.begin() + static_cast<std::ptrdiff_t>(first); row != rows.end(); ++row) {
+            std::sort(row->begin(), row->end(),
+                      [](const TWordBox& A, const TWordBox& B) { return A.Left < B.Left; });
+        }
+        page = next;
+    }
+    return rows;
+}
+
+// The right edge of the word before Unit in Row, the end of the amount it counts; none when Row
+// holds no Unit after a word.
+std::optional<double> AmountEnd(const std::vector<TWordBox>& Row, const std::string& Unit) {
+    for (size_t i = 1; i < Row.size(); ++i) {
+        if (Row[i].Text == Unit) {
+            return Row[i - 1].Right;
+        }
+    }
+    return std::nullopt;
 }
 
 // The line of pdfinfo's Info that starts with Name.
@@ -162,15 +217,12 @@ std::vector<std::vector<std::string>> Bodies(const std::vector<std::vector<std::
     return bodies;
 }
 
-// A country's statement runs over as many pages as it needs without losing a line: a client's block
-// whole on one page when it fits, its heading again with "(suite)" when it does not, never a page
-// ending on a heading nor one starting with a total.
-TEST_F(ReportPdfTest, ALongCountryStatementKeepsEachClientTogether) {
-    const std::string file = LongSenegalStatement();
-    const auto bodies = Bodies(Pages(file), "FACTURES SENEGAL DUES AU 01/06/2021");
-    for (size_t page = 0; page < bodies.size(); ++page) {
+// No page of a country's statement ends on a client's heading or starts with a total: a client's
+// block whole on one page when it fits, its heading again with "(suite)" when it does not.
+void ExpectEachClientKeptTogether(const std::vector<std::vector<std::string>>& Bodies) {
+    for (size_t page = 0; page < Bodies.size(); ++page) {
         SCOPED_TRACE("page " + std::to_string(page + 1));
-        const std::vector<std::string>& body = bodies[page];
+        const std::vector<std::string>& body = Bodies[page];
         ASSERT_FALSE(body.empty());
         auto start = body.begin();
         start += start->ends_with(" (suite)") ? 1 : 0;
@@ -180,6 +232,34 @@ TEST_F(ReportPdfTest, ALongCountryStatementKeepsEachClientTogether) {
         EXPECT_TRUE(last.starts_with("Total du") || last.starts_with("FA") || last.starts_with("TOTAL AU"))
             << last;
     }
+}
+
+TEST_F(ReportPdfTest, ALongCountryStatementKeepsEachClientTogether) {
+    ExpectEachClientKeptTogether(
+        Bodies(Pages(LongSenegalStatement()), "FACTURES SENEGAL DUES AU 01/06/2021"));
+}
+
+// The same through the statements' tool, as the operator runs it, with clients of one to twelve
+// invoices: page ends fall on every line of a block, the last lines of a page among them, which the
+// layout carries over to the next page.
+TEST_F(ReportPdfTest, TheToolsCountryStatementKeepsEachClientTogether) {
+    std::vector<TClientData> ledger;
+    std::vector<std::string> base;
+    for (int i = 0; i < 60; ++i) {
+        const std::string code = std::to_string(2000 + i);
+        std::vector<TFactureData> factures;
+        for (int f = 0; f <= i % 12; ++f) {
+            factures.push_back({"FA" + std::to_string(40000 + 20 * i + f), "due", "01/05/2021", "100"});
+        }
+        ledger.push_back({code, factures});
+        base.push_back(code + ";SOCIETE " + code + ";BP " + code + ";DAKAR;SENEGAL;+221 1;+221 2;");
+    }
+    LoadLedger(ledger);
+    LoadClientBase(base);
+    TRelevesPdf tool(*fStore, *fDebts, *fClients,
+                     {.WriteLine = [](const std::string&) {}, .Console = fConsole}, ReportPdfs);
+    ASSERT_TRUE(tool.WriteReleves("SENEGAL", "", "releves"));
+    ExpectEachClientKeptTogether(Bodies(Pages("releves/SENEGAL.pdf"), "FACTURES SENEGAL DUES AU 01/06/2021"));
 }
 
 // The same statement's pages: numbered, headed after the first, a long client's heading again with
@@ -253,24 +333,96 @@ TEST_F(ReportPdfTest, TheAddressBlockWrapsAsABlock) {
     TBequille bequille;
     const std::string file =
         Written(*TReleveClient(*fStore, *fDebts, *fClients, bequille, fConsole).ReleveClientDocument("0101"));
-    // Each line of the boxes' layout as its left edge and its words.
-    const std::string boxes = WordBoxes(file);
+    // The left edge of each row of the company and the address.
     std::vector<double> edges;
-    for (size_t at = boxes.find("<line "); at != std::string::npos; at = boxes.find("<line ", at + 1)) {
-        const size_t end = boxes.find("</line>", at);
-        const std::string line = boxes.substr(at, end - at);
+    for (const std::vector<TWordBox>& row : WordRows(file)) {
         for (const std::string word : {"ETABLISSEMENTS", "PARAPHARMACEUTIQUES", "LITTORAUX", "AKWA"}) {
-            if (line.find(">" + word + "<") != std::string::npos) {
-                const size_t x = line.find("xMin=\"");
-                edges.push_back(std::stod(line.substr(x + 6)));
+            if (std::any_of(row.begin(), row.end(),
+                            [&word](const TWordBox& Box) { return Box.Text == word; })) {
+                edges.push_back(row.front().Left);
                 break;
             }
         }
     }
-    ASSERT_GE(edges.size(), 3u) << boxes;
+    ASSERT_GE(edges.size(), 3u);
     for (const double edge : edges) {
         EXPECT_NEAR(edge, edges.front(), 0.5);
     }
+}
+
+// Amounts from a cent to 999 999 999,99 euros stand in columns, their right edges at the same place,
+// in a client's statement and in its country's, beside a company and an address from outside.
+TEST_F(ReportPdfTest, AmountsStandInColumnsUpToNineHundredMillions) {
+    const std::vector<std::string> amounts = {"0.01", "1",         "12.34",       "999.99",
+                                              "1000", "123456.78", "999999999.99"};
+    std::vector<TFactureData> factures;
+    for (size_t i = 0; i < amounts.size(); ++i) {
+        factures.push_back({"FA" + std::to_string(60000 + i), "due", "01/05/2021", amounts[i]});
+    }
+    factures.push_back({"FA60100", "partiel", "02/05/2021", "500", {{"1", "03/05/2021", "0.01", "=1+1"}}});
+    factures.push_back({"FA60101", "surpaye", "02/05/2021", "100", {{"1", "03/05/2021", "200", "<b>X</b>"}}});
+    LoadLedger({{"0101", factures, "note\n=1+1 \x1b"}});
+    LoadClientBase({"0101;" + HostileTexts()[0] + " " + HostileTexts()[3] + " " + HostileTexts()[4] + ";" +
+                    HostileTexts()[2] + ";DAKAR;SENEGAL;+221 1;;"});
+    TBequille bequille;
+    const std::vector<std::pair<std::string, TRichDocument>> statements = {
+        {"client",
+         *TReleveClient(*fStore, *fDebts, *fClients, bequille, fConsole).ReleveClientDocument("0101")},
+        {"country", TRelevePaysVille(*fStore, *fDebts, *fClients, bequille, fConsole)
+                        .RelevePaysVilleDocument("SENEGAL")}};
+    for (const auto& [name, document] : statements) {
+        SCOPED_TRACE(name);
+        const std::string file = Written(document);
+        std::vector<double> euros;
+        std::vector<double> fcfa;
+        for (const std::vector<TWordBox>& row : WordRows(file)) {
+            const std::string& first = row.front().Text;
+            if (first.starts_with("FA6") || first == "Facture" || first == "Solde" || first == "Trop") {
+                euros.push_back(AmountEnd(row, "euros").value_or(0));
+                if (name == "country") {
+                    fcfa.push_back(AmountEnd(row, "FCFA").value_or(0));
+                }
+            }
+        }
+        ASSERT_EQ(euros.size(), amounts.size() + 2);
+        for (const std::vector<double>& column : {euros, fcfa}) {
+            for (const double edge : column) {
+                EXPECT_NEAR(edge, column.front(), 0.5);
+            }
+        }
+        const std::vector<std::string> lines = PdfLines(PdfText(file));
+        for (const std::string amount :
+             {"0,01 euros", "999 999 999,99 euros", "499,99 euros", "-100,00 euros"}) {
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&amount](const std::string& Line) {
+                return Line.ends_with(amount) || Line.find(amount + " ") != std::string::npos;
+            })) << amount;
+        }
+    }
+}
+
+// Characters outside the Basic Multilingual Plane are drawn, from a fallback font; the toolkit's PDF
+// writer maps glyphs back to characters for U+0000 to U+FFFF only, so a search finds the company
+// without them, and nothing in their place; the title keeps them all.
+TEST_F(ReportPdfTest, ACompanyBeyondTheBasicPlaneKeepsItsOtherCharactersAndItsTitle) {
+    const std::string societe = "PHARMACIE \xF0\x9D\x90\x80"
+                                "BC \xF0\x9F\x98\x80 \xC3\x89TOILE";
+    LoadClientBase({"0101;" + societe + ";BP 1205 AKWA;DOUALA;CAMEROUN;;;"});
+    TBequille bequille;
+    const std::string file =
+        Written(*TReleveClient(*fStore, *fDebts, *fClients, bequille, fConsole).ReleveClientDocument("0101"));
+    // Characters of four bytes in UTF-8 left out.
+    const auto inThePlane = [](std::string Text) {
+        for (size_t at = Text.find('\xF0'); at != std::string::npos; at = Text.find('\xF0', at)) {
+            Text.erase(at, 4);
+        }
+        return Text;
+    };
+    const std::vector<std::string> lines = PdfLines(PdfText(file));
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(inThePlane(lines[3]), PdfLines(inThePlane(societe)).front());
+    EXPECT_NE(PdfInfo(file).find("Title:           RELEVE DES FACTURES DUES AU 01/06/2021 - " + societe +
+                                 " (0101)\n"),
+              std::string::npos);
 }
 
 class ReportPdfOutsideTextTest : public testing::TestWithParam<std::string> {
@@ -285,9 +437,9 @@ TEST_P(ReportPdfOutsideTextTest, ACompanyFromOutsideIsPrintedAsTheTextItIs) {
     const TFontParams face{"Times new roman", 14, {}};
     TRichDocument document;
     document.Title = "RELEVE - " + GetParam();
-    document.Paragraphs = {{paLeft, {{"A L'ATTENTION DE :", face}}, face},
-                           {paLeft, {{"\t" + GetParam() + " fin", face}}, face},
-                           {paLeft, {{"OBJET", face}}, face}};
+    document.Paragraphs = {{paLeft, {{"A L'ATTENTION DE :", face}}, face, {}},
+                           {paLeft, {{"\t" + GetParam() + " fin", face}}, face, {}},
+                           {paLeft, {{"OBJET", face}}, face, {}}};
     const std::string file = "hostile.pdf";
     WriteWholeFile(file, ReportPdf(document));
     EXPECT_EQ(PdfLines(PdfText(file)),
@@ -312,8 +464,8 @@ TEST_F(ReportPdfTest, StatementsDrawnTogetherAreEachTheFileDrawnAlone) {
     for (const std::string& hostile : HostileTexts()) {
         TRichDocument document;
         document.Title = "RELEVE - " + hostile;
-        document.Paragraphs = {{paLeft, {{"A L'ATTENTION DE :", face}}, face},
-                               {paLeft, {{"\t" + hostile + " fin", face}}, face}};
+        document.Paragraphs = {{paLeft, {{"A L'ATTENTION DE :", face}}, face, {}},
+                               {paLeft, {{"\t" + hostile + " fin", face}}, face, {}}};
         documents.push_back(document);
     }
     const std::optional<std::vector<std::string>> files = ReportPdfs(documents);
