@@ -8,9 +8,16 @@
 
 namespace {
 
-// The longest name, "LISTEFACTURESECHUESUNESEMAINE first datagram", and a blank.
-constexpr int NameWidth = 46;
 constexpr int ValueWidth = 18;
+
+// The longest name of Figures and a blank: every value starts in one column.
+int NameWidth(const TFigures& Figures) {
+    size_t longest = 0;
+    for (const TFigure& figure : Figures) {
+        longest = std::max(longest, figure.Name.size());
+    }
+    return static_cast<int>(longest) + 1;
+}
 
 std::string Value(const TFigure& Figure) {
     return Figure.Value ? FormatNumber(*Figure.Value) + " " + Figure.Unit : "-";
@@ -70,20 +77,22 @@ TFigures MedianOfRuns(const std::vector<TFigures>& Runs) {
 }
 
 void PrintFigures(std::ostream& Out, const TFigures& Figures) {
+    const int nameWidth = NameWidth(Figures);
     for (const TFigure& figure : Figures) {
-        Out << std::left << std::setw(NameWidth) << figure.Name << std::setw(ValueWidth) << Value(figure)
+        Out << std::left << std::setw(nameWidth) << figure.Name << std::setw(ValueWidth) << Value(figure)
             << figure.Note << "\n";
     }
 }
 
 void PrintFiguresSideBySide(std::ostream& Out, const TFigures& Figures, const TFigures& Reference,
                             const std::string& FirstTitle, const std::string& ReferenceTitle) {
-    Out << std::left << std::setw(NameWidth) << "" << std::setw(ValueWidth) << FirstTitle
+    const int nameWidth = NameWidth(Figures);
+    Out << std::left << std::setw(nameWidth) << "" << std::setw(ValueWidth) << FirstTitle
         << std::setw(ValueWidth) << ReferenceTitle << "times better\n";
     for (size_t i = 0; i < Figures.size(); ++i) {
         const TFigure& figure = Figures[i];
         const TFigure& reference = Reference[i];
-        Out << std::left << std::setw(NameWidth) << figure.Name << std::setw(ValueWidth) << Value(figure)
+        Out << std::left << std::setw(nameWidth) << figure.Name << std::setw(ValueWidth) << Value(figure)
             << std::setw(ValueWidth) << Value(reference) << std::setw(14) << Ratio(figure, reference)
             << figure.Note << (reference.Note.empty() ? "" : " | reference: " + reference.Note) << "\n";
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 TEST(BenchFigures, EachFigureOfSeveralRunsIsTheMedianOfTheRunsThatMeasuredIt) {
     const auto run = [](std::optional<double> Start, std::optional<double> Grid) {
         return TFigures{{"start", Start, "ms", "", false}, {"grid", Grid, "ms", "200 requests", false}};
@@ -15,4 +17,14 @@ TEST(BenchFigures, EachFigureOfSeveralRunsIsTheMedianOfTheRunsThatMeasuredIt) {
 
     const TFigures unmeasured = MedianOfRuns({run(std::nullopt, 1), run(std::nullopt, 2)});
     EXPECT_FALSE(unmeasured[0].Value);
+}
+
+TEST(BenchFigures, EveryValueStartsInOneColumnHoweverLongTheNames) {
+    const TFigures figures = {{"short", 1.5, "ms", "", false},
+                              {"DETTECLIENT while 20 browsers poll the grid at most", 28.5, "ms", "", false}};
+    std::ostringstream printed;
+    PrintFigures(printed, figures);
+    const std::string text = printed.str();
+    const size_t secondLine = text.find('\n') + 1;
+    EXPECT_EQ(text.find("1.50 ms"), text.find("28.5 ms", secondLine) - secondLine) << text;
 }
