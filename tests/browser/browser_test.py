@@ -12,6 +12,7 @@ from pathlib import Path
 from xml.sax.saxutils import escape
 
 from selenium.common.exceptions import NoAlertPresentException, StaleElementReferenceException
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -137,6 +138,16 @@ class BrowserWorkstation(unittest.TestCase):
         self.find("#connexion-mot-de-passe").send_keys(user[2] + Keys.ENTER)
         self.wait_ready("clients")
 
+    def press(self, key):
+        """A key pressed where the focus is, as on a keyboard: the page may draw the focused element
+        again between two keys, so no reference to it is kept."""
+        ActionChains(self.driver).send_keys(key).perform()
+
+    def focused(self, attribute):
+        """Attribute of the element that has the focus, read in one step with it."""
+        return self.driver.execute_script(
+            "return document.activeElement && document.activeElement.getAttribute(arguments[0])", attribute)
+
     def fetch(self, method, path, body=None):
         """A call made by the page's own script with the session's cookie: [status, text]."""
         return self.driver.execute_async_script("""
@@ -181,10 +192,10 @@ class BrowserWorkstation(unittest.TestCase):
         self.wait_text("#nombre-clients", lambda t: t == "66 clients")
         search.send_keys(Keys.ARROW_DOWN)
         for _ in range(30):
-            self.driver.switch_to.active_element.send_keys(Keys.ARROW_DOWN)
-        self.assertEqual(self.driver.switch_to.active_element.get_attribute("aria-rowindex"), "32")
-        self.driver.switch_to.active_element.send_keys(Keys.END)
-        self.assertEqual(self.driver.switch_to.active_element.get_attribute("aria-rowindex"), "67")
+            self.press(Keys.ARROW_DOWN)
+        self.assertTrue(wait_for(lambda: self.focused("aria-rowindex") == "32"), self.focused("aria-rowindex"))
+        self.press(Keys.END)
+        self.assertTrue(wait_for(lambda: self.focused("aria-rowindex") == "67"), self.focused("aria-rowindex"))
 
     def test_02_a_payment_with_the_keyboard_only_updates_debt_and_score(self):
         self.assertIn("1 000,00 €", self.grid_row("0101"))
@@ -195,15 +206,15 @@ class BrowserWorkstation(unittest.TestCase):
         self.assertIn("655 957 FCFA", self.text("#dette-client"))
         self.assertIn("BP 12 AKWA", self.text("address"))
         for _ in range(60):
-            if self.driver.switch_to.active_element.get_attribute("id") == "paiement-facture":
+            if self.focused("id") == "paiement-facture":
                 break
-            self.driver.switch_to.active_element.send_keys(Keys.TAB)
-        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "paiement-facture")
-        self.driver.switch_to.active_element.send_keys(Keys.TAB)
+            self.press(Keys.TAB)
+        self.assertEqual(self.focused("id"), "paiement-facture")
+        self.press(Keys.TAB)
         self.assertEqual(self.find("#paiement-date").get_attribute("value"), TODAY.isoformat())
-        self.driver.switch_to.active_element.send_keys(Keys.TAB)
+        self.press(Keys.TAB)
         self.assertEqual(self.find("#paiement-montant").get_attribute("value"), "1000,00")
-        self.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        self.press(Keys.ENTER)
         self.wait_text("#score-client", lambda t: t == "à jour")
         self.assertIn("0,00 €", self.text("#dette-client"))
         self.wait_text("#factures", lambda t: "payée" in t and "paiement 1" in t)
