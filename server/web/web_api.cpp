@@ -446,7 +446,9 @@ void TWebApi::AskEach(const TCaller& Caller, const std::string& Id, std::vector<
 void TWebApi::GetClients(const TCaller& Caller, const TRespond& Respond) {
     Ask(Caller, "GRILLECLIENTS", "", [this, Caller, Respond](const TAnswer& Grid) {
         Ask(Caller, "SCORESCLIENTS", "", [Grid, Respond](const TAnswer& Scores) {
-            Respond(JsonAnswer(200, ClientsJson(Grid.Reply, Scores.Reply)));
+            Respond(JsonAnswer(200, ClientsJson(Grid.Reply, Scores.Reply, [](const std::string& Pays) {
+                                   return SM.IsAPaysWithFCFA(Pays);
+                               })));
         });
     });
 }
@@ -481,14 +483,17 @@ void TWebApi::GetClient(const TCaller& Caller, const std::string& Code, const TR
                                 return rows.empty() ? std::string("null") : JsonString(rows[0][I]);
                             };
                             Respond(JsonAnswer(
-                                200, JsonObject({{"code", JsonString(Code)},
-                                                 {"societe", field(1)},
-                                                 {"ville", field(3)},
-                                                 {"pays", field(4)},
-                                                 {"dette", JsonMoney(SM.GetField(Dette.Reply, 2, ';'))},
-                                                 {"score", JsonMoney(SM.GetField(Dette.Reply, 3, ';'))},
-                                                 {"note", JsonString(note)},
-                                                 {"factures", FacturesJson(Grid.Reply, restes)}})));
+                                200, JsonObject(
+                                         {{"code", JsonString(Code)},
+                                          {"societe", field(1)},
+                                          {"ville", field(3)},
+                                          {"pays", field(4)},
+                                          {"fcfa", !rows.empty() && SM.IsAPaysWithFCFA(rows[0][4]) ? "true"
+                                                                                                   : "false"},
+                                          {"dette", JsonMoney(SM.GetField(Dette.Reply, 2, ';'))},
+                                          {"score", JsonMoney(SM.GetField(Dette.Reply, 3, ';'))},
+                                          {"note", JsonString(note)},
+                                          {"factures", FacturesJson(Grid.Reply, restes)}})));
                         });
                 });
         });

@@ -48,7 +48,8 @@ std::vector<std::vector<std::string>> ReplyRows(const std::string& Reply, size_t
     return rows;
 }
 
-std::string ClientsJson(const std::string& Grid, const std::string& Scores) {
+std::string ClientsJson(const std::string& Grid, const std::string& Scores,
+                        const std::function<bool(const std::string& Pays)>& PaysWithFcfa) {
     std::map<std::string, std::string> scores;
     for (const std::vector<std::string>& row : ReplyRows(Scores, 2)) {
         scores[row[0]] = row[1];
@@ -61,7 +62,8 @@ std::string ClientsJson(const std::string& Grid, const std::string& Scores) {
                                       {"dette", JsonMoney(row[2])},
                                       {"ville", JsonString(row[3])},
                                       {"pays", JsonString(row[4])},
-                                      {"score", score == scores.end() ? "0" : JsonMoney(score->second)}}));
+                                      {"score", score == scores.end() ? "0" : JsonMoney(score->second)},
+                                      {"fcfa", PaysWithFcfa(row[4]) ? "true" : "false"}}));
     }
     return JsonArray(clients);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The command table's replies, field lists with decimal commas and French dates, as the JSON the
 // web service answers. Pure functions of the reply texts.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,8 +9,10 @@
 // The fields of a reply, Width to a row; a last separator ending the list adds no row.
 std::vector<std::vector<std::string>> ReplyRows(const std::string& Reply, size_t Width);
 
-// GRILLECLIENTS with SCORESCLIENTS: [{code, societe, dette, ville, pays, score}].
-std::string ClientsJson(const std::string& Grid, const std::string& Scores);
+// GRILLECLIENTS with SCORESCLIENTS: [{code, societe, dette, ville, pays, score, fcfa}], fcfa saying
+// whether PaysWithFcfa counts the client's country in CFA francs too.
+std::string ClientsJson(const std::string& Grid, const std::string& Scores,
+                        const std::function<bool(const std::string& Pays)>& PaysWithFcfa);
 // GRILLEFACTURES with what is left on each invoice (F -> PAVEPAIEMENTS amount):
 // [{numero, date, montant, statut, reste}].
 std::string FacturesJson(const std::string& Grid, const std::map<std::string, std::string>& Restes);

@@ -184,6 +184,7 @@ class BrowserWorkstation(unittest.TestCase):
         row = self.find(".grille-corps a.grille-ligne").text.replace("\u00a0", " ")
         self.assertIn("0101", row)
         self.assertIn("1 000,00 €", row)
+        self.assertIn("655 957 FCFA", row)
         self.assertIn("en cours", row)
         self.assertIn("10 j", row)
         # The rows are reached and walked with the keyboard, drawn as they come into view.
@@ -224,7 +225,10 @@ class BrowserWorkstation(unittest.TestCase):
         self.shot("client")
         row = self.grid_row("0101")
         self.assertIn("0,00 €", row)
+        self.assertIn("0 FCFA", row)
         self.assertIn("à jour", row)
+        # Paris counts in euros only.
+        self.assertNotIn("FCFA", self.grid_row("0109"))
 
     def test_03_a_workstation_change_shows_in_the_open_page_within_a_second(self):
         self.go("#/client/0102", "client")

@@ -65,11 +65,12 @@ TEST(WebJsonTest, DatesAreIso) {
 TEST(WebJsonTest, RepliesBecomeRowsAndObjects) {
     EXPECT_EQ(ReplyRows("a;b;c;d;", 2).size(), 2U);
     EXPECT_EQ(ReplyRows("", 2).size(), 0U);
-    EXPECT_EQ(
-        ClientsJson("0001;<b>X</b>;1750;DOUALA;CAMEROUN;0002;GARE;0;DAKAR;SENEGAL", "0001;100;"),
-        "[{\"code\":\"0001\",\"societe\":\"\\u003cb\\u003eX\\u003c/b\\u003e\",\"dette\":1750,\"ville\":"
-        "\"DOUALA\",\"pays\":\"CAMEROUN\",\"score\":100},{\"code\":\"0002\",\"societe\":\"GARE\",\"dette\":0,"
-        "\"ville\":\"DAKAR\",\"pays\":\"SENEGAL\",\"score\":0}]");
+    EXPECT_EQ(ClientsJson("0001;<b>X</b>;1750;DOUALA;CAMEROUN;0002;GARE;0;PARIS;FRANCE", "0001;100;",
+                          [](const std::string& Pays) { return Pays == "CAMEROUN"; }),
+              "[{\"code\":\"0001\",\"societe\":\"\\u003cb\\u003eX\\u003c/b\\u003e\",\"dette\":1750,\"ville\":"
+              "\"DOUALA\",\"pays\":\"CAMEROUN\",\"score\":100,\"fcfa\":true},{\"code\":\"0002\",\"societe\":"
+              "\"GARE\","
+              "\"dette\":0,\"ville\":\"PARIS\",\"pays\":\"FRANCE\",\"score\":0,\"fcfa\":false}]");
     EXPECT_EQ(PaiementsJson("FA00001;1;20/04/2019;500,5;x\n=1+1;"),
               "[{\"index\":1,\"date\":\"2019-04-20\",\"montant\":500.5,\"note\":\"x\\n=1+1\"}]");
 }

@@ -2,7 +2,7 @@
 // searched as one types, sorted by any column, filtered by country, followed live.
 import { code, get } from './api.js';
 import { h } from './dom.js';
-import { daysSince, euros, score } from './format.js';
+import { daysSince, euros, fcfa, score } from './format.js';
 import { VirtualGrid } from './grid.js';
 
 const folded = (text) => text.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
@@ -33,6 +33,9 @@ function makeGrid() {
       { title: 'Ville', value: (r) => r.ville, cell: (r) => r.ville, width: 'minmax(6rem, 2fr)', css: 'cache-etroit' },
       { title: 'Pays', value: (r) => r.pays, cell: (r) => r.pays, width: 'minmax(6rem, 2fr)', css: 'cache-etroit' },
       { title: 'Dette', value: (r) => r.dette, cell: (r) => euros(r.dette), width: '8.5rem', css: 'montant', narrow: '6.4rem' },
+      // The same debt in CFA francs, for the clients of the countries that count in them.
+      { title: 'FCFA', value: (r) => (r.fcfa ? r.dette : -Number.MAX_VALUE), cell: (r) => (r.fcfa ? fcfa(r.dette) : ''),
+        width: '9rem', css: 'montant cache-etroit' },
       { title: 'Score', value: (r) => r.score, cell: scoreCell, width: '7rem', narrow: '5.2rem' },
       { title: 'Ancienneté', value: (r) => r.age ?? -1,
         cell: (r) => (r.age === null || r.age === undefined ? '' : r.age + ' j'), width: '8rem', css: 'nombre cache-etroit' },
@@ -99,7 +102,7 @@ export async function showClients(main, { live }) {
     }
     const client = await get('/api/clients/' + code(changed));
     grid.updateRow({ code: client.code, societe: client.societe ?? '', ville: client.ville ?? '',
-      pays: client.pays ?? '', dette: client.dette, score: client.score,
+      pays: client.pays ?? '', fcfa: client.fcfa, dette: client.dette, score: client.score,
       age: oldestOpenAge(client.factures), search: searchText({ code: client.code, societe: client.societe ?? '', ville: client.ville ?? '' }) });
     applyFilter();
   };
