@@ -120,7 +120,7 @@ TEST_F(WebE2ETest, APaymentOfTheBrowserIsTheWorkstationsAndTheReverse) {
     const THttpReply client = amina->Call("GET", "/api/clients/0001");
     EXPECT_EQ(client.Body,
               "{\"code\":\"0001\",\"societe\":\"CENTRE\",\"ville\":\"DOUALA\",\"pays\":\"CAMEROUN\","
-              "\"dette\":790,\"score\":100,\"note\":\"relancer en mai\",\"factures\":["
+              "\"fcfa\":true,\"dette\":790,\"score\":100,\"note\":\"relancer en mai\",\"factures\":["
               "{\"numero\":\"FA10001\",\"date\":\"2019-03-05\",\"montant\":1250.40,\"statut\":\"partiel\","
               "\"reste\":700.15},"
               "{\"numero\":\"FA10003\",\"date\":\"2019-03-06\",\"montant\":99.99,\"statut\":\"partiel\","
@@ -128,8 +128,9 @@ TEST_F(WebE2ETest, APaymentOfTheBrowserIsTheWorkstationsAndTheReverse) {
     const THttpReply grid = amina->Call("GET", "/api/clients");
     EXPECT_EQ(grid.Body,
               "[{\"code\":\"0001\",\"societe\":\"CENTRE\",\"dette\":790,\"ville\":\"DOUALA\",\"pays\":"
-              "\"CAMEROUN\",\"score\":100},{\"code\":\"0002\",\"societe\":\"GARE\",\"dette\":300,\"ville\":"
-              "\"DAKAR\",\"pays\":\"SENEGAL\",\"score\":100}]");
+              "\"CAMEROUN\",\"score\":100,\"fcfa\":true},{\"code\":\"0002\",\"societe\":\"GARE\",\"dette\":"
+              "300,\"ville\":"
+              "\"DAKAR\",\"pays\":\"SENEGAL\",\"score\":100,\"fcfa\":true}]");
     EXPECT_EQ(
         amina->Call("GET", "/api/balance-agee?au=2019-03-31").Body,
         "{\"clients\":[{\"code\":\"0001\",\"societe\":\"CENTRE\",\"non_echu\":1350.39,\"de_1_a_30\":0,"
