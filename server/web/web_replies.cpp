@@ -54,6 +54,14 @@ std::string ClientsJson(const std::string& Grid, const std::string& Scores,
     for (const std::vector<std::string>& row : ReplyRows(Scores, 2)) {
         scores[row[0]] = row[1];
     }
+    // Asked once per country, not once per client: the grid of a large ledger has thousands of rows
+    // and a few dozen countries, and the answer is read from the reference tables.
+    std::map<std::string, bool> fcfaByPays;
+    const auto fcfa = [&](const std::string& Pays) {
+        const auto known = fcfaByPays.find(Pays);
+        return known != fcfaByPays.end() ? known->second
+                                         : fcfaByPays.emplace(Pays, PaysWithFcfa(Pays)).first->second;
+    };
     std::vector<std::string> clients;
     for (const std::vector<std::string>& row : ReplyRows(Grid, 5)) {
         const auto score = scores.find(row[0]);
@@ -63,7 +71,7 @@ std::string ClientsJson(const std::string& Grid, const std::string& Scores,
                                       {"ville", JsonString(row[3])},
                                       {"pays", JsonString(row[4])},
                                       {"score", score == scores.end() ? "0" : JsonMoney(score->second)},
-                                      {"fcfa", PaysWithFcfa(row[4]) ? "true" : "false"}}));
+                                      {"fcfa", fcfa(row[4]) ? "true" : "false"}}));
     }
     return JsonArray(clients);
 }
