@@ -153,6 +153,12 @@ THttpAnswer ErrorAnswer(int Status, const std::string& Text) {
     return JsonAnswer(Status, JsonError(Text));
 }
 
+THttpAnswer MethodNotAllowed(const std::string& Allowed) {
+    THttpAnswer answer = ErrorAnswer(405, "methode refusee pour ce chemin");
+    answer.Headers.emplace_back("Allow", Allowed);
+    return answer;
+}
+
 THttpService::THttpService(THttpHandler Handler) : fHandler(std::move(Handler)) {}
 
 THttpService::~THttpService() = default;

@@ -44,6 +44,8 @@ struct THttpAnswer {
 };
 THttpAnswer JsonAnswer(int Status, std::string Body);
 THttpAnswer ErrorAnswer(int Status, const std::string& Text);
+// 405 for a path that answers only the methods Allowed ("GET, POST"), which it names.
+THttpAnswer MethodNotAllowed(const std::string& Allowed);
 
 using TRespond = std::function<void(THttpAnswer Answer)>;
 using THttpHandler = std::function<void(const THttpCall& Call, TRespond Respond)>;

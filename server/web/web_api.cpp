@@ -245,9 +245,7 @@ void TWebApi::Handle(const THttpCall& Call, const TRespond& Respond) {
                 Respond(JsonAnswer(200, SessionJson(*session)));
             }
         } else {
-            THttpAnswer answer = ErrorAnswer(405, "methode refusee pour ce chemin");
-            answer.Headers.emplace_back("Allow", "GET, POST, DELETE");
-            Respond(answer);
+            Respond(MethodNotAllowed("GET, POST, DELETE"));
         }
         return;
     }
@@ -281,9 +279,7 @@ void TWebApi::Handle(const THttpCall& Call, const TRespond& Respond) {
         return;
     }
     if (!allowed.empty()) {
-        THttpAnswer answer = ErrorAnswer(405, "methode refusee pour ce chemin");
-        answer.Headers.emplace_back("Allow", allowed);
-        Respond(answer);
+        Respond(MethodNotAllowed(allowed));
         return;
     }
     Respond(ErrorAnswer(404, "chemin inconnu"));
@@ -291,9 +287,7 @@ void TWebApi::Handle(const THttpCall& Call, const TRespond& Respond) {
 
 void TWebApi::FollowChanges(const THttpCall& Call, const TRespond& Respond) {
     if (Call.Method != "GET") {
-        THttpAnswer answer = ErrorAnswer(405, "methode refusee pour ce chemin");
-        answer.Headers.emplace_back("Allow", "GET");
-        Respond(answer);
+        Respond(MethodNotAllowed("GET"));
         return;
     }
     if (SessionOf(Call, Respond, false) == nullptr) {

@@ -55,9 +55,7 @@ bool ServePage(const THttpCall& Call, const TRespond& Respond) {
         return true;
     }
     if (Call.Method != "GET") {
-        THttpAnswer answer = ErrorAnswer(405, "methode refusee pour ce chemin");
-        answer.Headers.emplace_back("Allow", "GET");
-        Respond(answer);
+        Respond(MethodNotAllowed("GET"));
         return true;
     }
     const QByteArray bytes = file.readAll();
